@@ -30,6 +30,7 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <set>
 #include <tuple>
@@ -1097,14 +1098,30 @@ QString rollbackUser() { return a4User.USERFULLNAME.isEmpty() ? a4User.USERNAME 
 constexpr std::int16_t kRollbackMinutes = 12;
 } // namespace
 
-std::int16_t tr4TakeRollbackLocks()
+std::int16_t tr4TakeRollbackLocks(const std::map<std::int32_t, std::int32_t>& stopped)
 {
     const QString user = rollbackUser();
-    for (const std::int32_t bit : {B4_FKEX, B4_DOK, B4_KASA}) {
+    // One order for every station (a save takes the documents section before the cash
+    // section), so that the roll-back and a save never wait on each other.
+    const std::int32_t order[] = {B4_FKEX, B4_DOK, B4_KASA};
+    const auto takeOver = [&](std::int32_t bit) {
+        const auto it = stopped.find(bit);
+        return it != stopped.end()
+            && b4_TakeForeign(bit, it->second, kRollbackMinutes, user, fl4.workstation, trtext::rollbackSection);
+    };
+    for (std::size_t k = 0; k < std::size(order); ++k) {
+        const std::int32_t bit = order[k];
+        // The stopped program's take becomes the roll-back's in one write.
+        takeOver(bit);
         for (;;) {
             std::int16_t minutes = kRollbackMinutes;
             QString holder = user, station = fl4.workstation;
             if (b4_BeginSet(bit, minutes, holder, station, trtext::rollbackSection) == 0) break;
+            // Another workstation took it once it was past its minutes, and may wait for a
+            // later section that the stopped program still holds: those are let go, so
+            // that its save ends and lets this one go.
+            for (std::size_t later = k + 1; later < std::size(order); ++later)
+                if (takeOver(order[later])) b4_EndSet(order[later]);
             if (ib7show(36, trtext::rollbackHeldTitle, trtext::rollbackHeldText.arg(holder, station)) != IB7_YES) {
                 b4_EndSet(-1);
                 ib7close();
@@ -1153,21 +1170,26 @@ std::int16_t tr4RollBack()
     for (dbHndl h = 1; h <= maxDatabases; ++h)
         if (DATA4* d = dbData(h); d != nullptr && h != g_handle) cb::d4changedVB(d, 0);
 
-    // The sections the stopped program held become the roll-back's in one step, so that no
-    // other workstation saves between their end and the roll-back's take; those of this
-    // program's own save stay held.
+    // The sections the stopped program held become the roll-back's in one step each, so
+    // that no other workstation saves between their end and the roll-back's take; those of
+    // this program's own save stay held. The three that saves take in order are taken over
+    // in that order (tr4TakeRollbackLocks).
+    std::map<std::int32_t, std::int32_t> stopped;
     for (std::size_t i = 1; i < entries.size(); ++i) {
         if (entries[i].code != kB4) continue;
         const tr4Section s = tr4ParseSection(entries[i].buf);
-        if (s.ok)
+        if (!s.ok) continue;
+        if (s.bit == B4_FKEX || s.bit == B4_DOK || s.bit == B4_KASA)
+            stopped[s.bit] = s.counter;
+        else
             b4_TakeForeign(s.bit, s.counter, kRollbackMinutes, rollbackUser(), fl4.workstation,
                            trtext::rollbackSection);
     }
-    killpoint::reached("rollback-sections");
 
-    const std::int16_t taken = tr4TakeRollbackLocks();
+    const std::int16_t taken = tr4TakeRollbackLocks(stopped);
     if (taken == -1) return 0;
     if (taken != 0) return failRollBack();
+    killpoint::reached("rollback-sections");
 
     // Every record to undo, locked at once.
     z4lockClear();

@@ -16,8 +16,10 @@
 #include "data/CB_LOCKS.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <map>
 #include <optional>
@@ -179,12 +181,13 @@ protected:
         return folder;
     }
 
-    QString scriptFile()
+    // Every box answered OK; with `yes`, Yes where a box asks.
+    QString scriptFile(bool yes = false)
     {
-        const QString path = dir.path() + "/answers.txt";
+        const QString path = dir.path() + (yes ? "/answers-yes.txt" : "/answers.txt");
         QFile f(path);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write("default OK\n");
+        f.write(yes ? "default Yes\n" : "default OK\n");
         return path;
     }
 
@@ -211,11 +214,11 @@ protected:
 
     // The next start on the folder: its check, then the history as it stands; the boxes it
     // showed in `boxes` when given.
-    QString runStart(const QString& folder, std::vector<ib7seam::Box>* boxes = nullptr)
+    QString runStart(const QString& folder, std::vector<ib7seam::Box>* boxes = nullptr, bool yes = false)
     {
         testsupport::PeerProcess peer;
         const QString log = folder + "/boxes.log";
-        QStringList env = {QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile()};
+        QStringList env = {QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile(yes)};
         if (boxes) env << QStringLiteral("SUITE_IB7_LOG=") + log;
         EXPECT_TRUE(peer.start(QStringLiteral("save_peer"), {folder, QStringLiteral("STAN1"), kUser}, env));
         EXPECT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
@@ -719,6 +722,61 @@ TEST_F(SaveKillTest, NoInvoiceNumberIsGivenTwiceWhileAStationLiesDeadMidCommit)
                 EXPECT_TRUE(numbers.insert(text(t, i, "NUMER")).second) << point << " " << i + 1;
         EXPECT_EQ(numbers.size(), 2u) << point;
     }
+}
+
+// Station A stopped dead in a cash invoice's save, holding the documents and the cash
+// sections. Station B's cash invoice takes the documents section once A's is past its
+// minutes, then waits for the cash section that A's stopped save still holds; then A starts
+// again. Its roll-back takes the sections in the order saves take them: it lets the stopped
+// save's cash section go while B holds the documents section, B's save ends, the roll-back
+// follows, and both stand.
+TEST_F(SaveKillTest, ARollBackAndACashSaveNeverWaitOnEachOther)
+{
+    seedForPeers();
+    const QString folder = freshFolder(QStringLiteral("order"));
+    ASSERT_TRUE(runKilled(folder, QStringLiteral("save-commit:1"), QStringLiteral("invoice 2 1")));
+    QDir().mkpath(folder + "/STAN2");
+    testsupport::PeerProcess b;
+    ASSERT_TRUE(b.start(QStringLiteral("save_peer"), {folder, QStringLiteral("STAN2"), kUser},
+                        {QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile()}));
+    ASSERT_EQ(b.readLine().value_or(QString()), QStringLiteral("ready"));
+    ASSERT_EQ(b.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+    ASSERT_EQ(b.ask(QStringLiteral("expire 1")), QStringLiteral("expired 1"));
+    b.send(QStringLiteral("invoice 2 1"));
+    // B holds the documents section (the lock table's record 1) and waits.
+    const auto holder = [&](int section) {
+        const RawTable lock = readRaw(folder + "/DANE/LOCK.DBF");
+        return lock.records.size() >= static_cast<std::size_t>(section) && text(lock, section - 1, "LOCK") == "1"
+            ? text(lock, section - 1, "LOCAL")
+            : QByteArray();
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (holder(1) != "STAN2" && waited.elapsed() < 60000) QThread::msleep(20);
+    ASSERT_EQ(holder(1), QByteArray("STAN2"));
+    ASSERT_EQ(holder(2), QByteArray("STAN1")); // the stopped save's cash section
+
+    EXPECT_EQ(runStart(folder, nullptr, true), QStringLiteral("checked 1"));
+    const QString saved = b.readLine(60000).value_or(QString());
+    EXPECT_TRUE(saved.startsWith(QStringLiteral("saved 0 "))) << saved.toStdString();
+    b.finish();
+    for (const int section : {1, 2, 11}) EXPECT_EQ(holder(section), QByteArray()) << section;
+    // B's invoice and its cash document stand, A's are gone.
+    const RawTable documents = readRaw(folder + "/DANE/DOKUMENT.DBF");
+    const std::size_t bRec = static_cast<std::size_t>(saved.section(' ', 2).toInt());
+    ASSERT_GE(documents.records.size(), bRec);
+    ASSERT_GT(bRec, 0u);
+    EXPECT_FALSE(documents.records[bRec - 1].startsWith('*'));
+    const QByteArray bId = text(documents, bRec - 1, "IDF");
+    int live = 0, bCash = 0;
+    const RawTable cash = readRaw(folder + "/DANE/KASA.DBF");
+    for (std::size_t i = 0; i < cash.records.size(); ++i) {
+        if (cash.records[i].startsWith('*')) continue;
+        ++live;
+        if (text(cash, i, "IDF") == bId) ++bCash;
+    }
+    EXPECT_EQ(bCash, 1);
+    EXPECT_EQ(live, static_cast<int>(readRaw(seedFolder + "/DANE/KASA.DBF").records.size()) + 1);
 }
 
 // Two workstations saving issues, receipts, approvals and deletes of the same goods at once:
