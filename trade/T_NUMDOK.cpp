@@ -164,6 +164,9 @@ NumLast num__Scan(dbHndl h, const std::function<bool(const QString&, const QStri
 {
     NumLast out;
     db4KeepState keep(h);
+    // Every record counts, also where the program hides deleted ones: a stopped save's
+    // appended document stands deleted until its commit or roll-back, with its number.
+    const std::int16_t hidden = z4hideDeleted(h, 0);
     const auto numwewOf = [&]() -> QString {
         if (skipRecord > 0 && z4recNo(h) == skipRecord) return QString();
         return z4readStr(h, numwewField);
@@ -199,6 +202,7 @@ NumLast num__Scan(dbHndl h, const std::function<bool(const QString&, const QStri
         if (r == 3) out.undecided = true;
     }
     z4setFilterExpr(h, QString());
+    z4hideDeleted(h, hidden);
     return out;
 }
 

@@ -24,6 +24,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 
 using namespace tradetest;
 using namespace savescene;
@@ -508,10 +509,11 @@ TEST_F(SaveKillTest, AnotherStationsSaveAfterAStopStaysAndTheHalfSaveGoes)
                     EXPECT_EQ(ownPart(now[t], t, i), ownPart(afterOther[t], t, i)) << at; // B's stands
                 else if (i < seed.records.size())
                     EXPECT_EQ(ownPart(now[t], t, i), ownPart(seed, t, i)) << at; // as it was
-                else if (now[t].records[i].mid(1).trimmed().isEmpty() || t != QLatin1String("DOKUMENT"))
+                else if (now[t].records[i].mid(1).trimmed().isEmpty()
+                         || (t != QLatin1String("DOKUMENT") && t != QLatin1String("KASA")))
                     EXPECT_TRUE(now[t].records[i].startsWith('*') && now[t].records[i].mid(1).trimmed().isEmpty())
                         << at; // A's, removed
-                else // A's document that B numbered on from: removed, its number kept
+                else // A's document or cash record that B numbered on from: removed, its number kept
                     EXPECT_TRUE(now[t].records[i].startsWith('*') && !text(now[t], i, "NUMER").isEmpty()) << at;
             }
         }
@@ -777,6 +779,66 @@ TEST_F(SaveKillTest, ARollBackAndACashSaveNeverWaitOnEachOther)
     }
     EXPECT_EQ(bCash, 1);
     EXPECT_EQ(live, static_cast<int>(readRaw(seedFolder + "/DANE/KASA.DBF").records.size()) + 1);
+}
+
+// Numbers after a roll-back, on each road a number is given: station A stopped dead in a new
+// invoice's save before its commit, in the approval of a saved invoice after its data's
+// sync, and in a cash invoice's save after its data's sync; station B (deleted records
+// hidden, as in the documents program) approves two invoices meanwhile; then A's roll-back.
+// In each series (the invoices, the cash receipts) every number given is held once, by a
+// standing record or by a removed one that kept it, and the counters run without a gap.
+TEST_F(SaveKillTest, NumbersAfterARollBackAreHeldOnceAndWithoutAGap)
+{
+    seedForPeers();
+    struct Road {
+        const char* name;
+        const char* point;
+        const char* command; // "%1": a saved invoice's record
+        const char* other;
+    };
+    const Road roads[] = {
+        {"new", "save-commit:1", "invoice 2 2", "invoices 2"},
+        {"approval", "commit-data:1", "approve %1", "invoices 2"},
+        {"cash", "commit-data:1", "invoice 2 1", "invoices 2 1"},
+    };
+    // The counters of a series: the table's records (standing or removed) holding a number.
+    const auto series = [&](const QString& folder, const char* table, const char* field, const char* value) {
+        const RawTable t = readRaw(folder + "/DANE/" + table + ".DBF");
+        std::multiset<int> counters;
+        for (std::size_t i = 0; i < t.records.size(); ++i)
+            if (text(t, i, field).startsWith(value) && !text(t, i, "NUMER").isEmpty())
+                counters.insert(text(t, i, "NUMWEW").left(6).toInt());
+        return counters;
+    };
+    for (const Road& road : roads) {
+        const std::string where = road.name;
+        const QString folder = freshFolder(QStringLiteral("numbers_") + road.name);
+        QString command = QString::fromLatin1(road.command);
+        if (command.contains(QLatin1String("%1")))
+            command = command.arg(otherStationSaves(folder, QStringLiteral("draft 2")));
+        ASSERT_TRUE(runKilled(folder, QString::fromLatin1(road.point), command)) << where;
+        {
+            QDir().mkpath(folder + "/STAN2");
+            testsupport::PeerProcess b;
+            ASSERT_TRUE(b.start(QStringLiteral("save_peer"), {folder, QStringLiteral("STAN2"), kUser},
+                                {QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile()}));
+            ASSERT_EQ(b.readLine().value_or(QString()), QStringLiteral("ready"));
+            ASSERT_EQ(b.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+            ASSERT_TRUE(b.ask(QStringLiteral("expire 3")).startsWith(QStringLiteral("expired ")));
+            EXPECT_EQ(b.ask(QString::fromLatin1(road.other)), QStringLiteral("invoices 0")) << where;
+            b.finish();
+        }
+        EXPECT_EQ(runStart(folder), QStringLiteral("checked 1")) << where;
+        for (const auto& [table, field, value] :
+             {std::tuple{"DOKUMENT", "RDOK", "V"}, std::tuple{"KASA", "TYP", "K+"}}) {
+            const std::multiset<int> counters = series(folder, table, field, value);
+            ASSERT_FALSE(counters.empty()) << where << " " << table;
+            EXPECT_EQ(*counters.begin(), 1) << where << " " << table;
+            EXPECT_EQ(*counters.rbegin(), static_cast<int>(counters.size())) << where << " " << table; // no gap
+            EXPECT_EQ(std::set<int>(counters.begin(), counters.end()).size(), counters.size())
+                << where << " " << table; // each once
+        }
+    }
 }
 
 // Two workstations saving issues, receipts, approvals and deletes of the same goods at once:
