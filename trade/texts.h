@@ -263,10 +263,11 @@ inline const QString returnWzNotApproved = QStringLiteral("Znaleziony WZ nie jes
 inline const QString returnHeaderStart
     = QStringLiteral("Błąd utworzenia nagłówka dokumentu zwrotu, zwrot nie zostanie utworzony...");
 inline const QString returnHeaderWrite = QStringLiteral("Błąd zapisu nagłówka zwrotu. Zwrot nie został utworzony.");
-inline const QString returnLineStart
-    = QStringLiteral("Błąd przygotowania zapisu towaru do tworzonego zwrotu... Towar jest pomijany.");
+// A return line that cannot be written fails the whole save, which is rolled back.
+inline const QString returnLineStart = QStringLiteral(
+    "Błąd przygotowania zapisu towaru do tworzonego zwrotu... Zapis dokumentu zostanie wycofany w całości.");
 inline const QString returnLineWrite
-    = QStringLiteral("Błąd zapisu towaru do tworzonego zwrotu... Towar jest pomijany.");
+    = QStringLiteral("Błąd zapisu towaru do tworzonego zwrotu... Zapis dokumentu zostanie wycofany w całości.");
 inline const QString returnMemo = QStringLiteral("Do korekty ");
 // A record of the pair that the save could not lock, write or reach: the save is undone.
 inline const QString connWriteFailed
