@@ -543,7 +543,8 @@ bool goodsOf(dbHndl h, Goods& g)
 // `recount` takes its goods).
 // The number a document or cash record holds, with what places it in its numbering.
 struct HeldNumber {
-    QString branch, kind, typ, number, numwew, rawDate, date;
+    QString branch, kind, typ, number, numwew, date;
+    QString dayText; // a cash record's date as it stores it (a day number)
     std::int32_t idf = 0, warehouse = 0;
 };
 
@@ -558,7 +559,6 @@ bool heldNumber(dbHndl h, HeldNumber& n)
         n.branch = z4readChars(h, F_DK_IDLAN);
         n.kind = z4readStr(h, F_DK_RDOK);
         n.typ = z4readChars(h, F_DK_TYP);
-        n.rawDate = z4readChars(h, F_DK_DATA);
         n.date = z4readDate(h, F_DK_DATA);
         n.idf = z4readLong(h, F_DK_IDF);
         n.warehouse = z4readLong(h, F_DK_IDM);
@@ -568,7 +568,7 @@ bool heldNumber(dbHndl h, HeldNumber& n)
         n.branch = z4readChars(h, F_KS_IDLAN);
         n.typ = z4readChars(h, F_KS_TYP);
         n.kind = n.typ.trimmed();
-        n.rawDate = z4readChars(h, F_KS_CDATA);
+        n.dayText = z4readChars(h, F_KS_CDATA);
         n.date = z4readDate(h, F_KS_CDATA);
     } else {
         return false;
@@ -591,13 +591,13 @@ void writeHeldNumber(dbHndl h, const HeldNumber& n, bool withId)
         z4writeStr(n.typ, h, F_DK_TYP);
         z4writeStr(n.number, h, F_DK_NUMER);
         z4writeStr(n.numwew, h, F_DK_NUMWEW);
-        z4writeChars(n.rawDate, h, F_DK_DATA);
+        z4writeDate(n.date, h, F_DK_DATA);
     } else {
         z4writeStr(n.branch, h, F_KS_IDLAN);
         z4writeStr(n.typ, h, F_KS_TYP);
         z4writeStr(n.number, h, F_KS_NUMER);
         z4writeStr(n.numwew, h, F_KS_NUMWEW);
-        z4writeChars(n.rawDate, h, F_KS_CDATA);
+        z4writeChars(n.dayText, h, F_KS_CDATA);
     }
 }
 

@@ -828,7 +828,12 @@ TEST_F(SaveKillTest, NumbersAfterARollBackAreHeldOnceAndWithoutAGap)
             EXPECT_EQ(b.ask(QString::fromLatin1(road.other)), QStringLiteral("invoices 0")) << where;
             b.finish();
         }
-        EXPECT_EQ(runStart(folder), QStringLiteral("checked 1")) << where;
+        std::vector<ib7seam::Box> boxes;
+        EXPECT_EQ(runStart(folder, &boxes), QStringLiteral("checked 1")) << where;
+        // The roll-back's wait and its end, nothing else.
+        for (const ib7seam::Box& box : boxes)
+            EXPECT_TRUE(box.title == trtext::rollbackTitle || box.title.startsWith(trtext::rollbackDone))
+                << where << ": " << box.title.toStdString();
         for (const auto& [table, field, value] :
              {std::tuple{"DOKUMENT", "RDOK", "V"}, std::tuple{"KASA", "TYP", "K+"}}) {
             const std::multiset<int> counters = series(folder, table, field, value);
