@@ -538,9 +538,6 @@ bool goodsOf(dbHndl h, Goods& g)
     return g.idt > 0;
 }
 
-// Undoes the NEW or REC entry at `index`: the record put back or removed while it holds
-// what the save wrote; what another workstation wrote since is left (`left` names it,
-// `recount` takes its goods).
 // The number a document or cash record holds, with what places it in its numbering.
 struct HeldNumber {
     QString branch, kind, typ, number, numwew, date;
@@ -691,6 +688,9 @@ std::map<DocKey, QString> documentsRewritten(const std::vector<tr4Entry>& entrie
     return out;
 }
 
+// Undoes the NEW or REC entry at `index`: the record put back or removed while it holds
+// what the save wrote; what another workstation wrote since is left (`left` names it,
+// `recount` takes its goods); a line of a document in `rewritten` stays with it.
 std::int16_t undoEntry(const std::vector<tr4Entry>& entries, std::size_t i, bool withSum, bool written,
                        const std::map<DocKey, QString>& rewritten, QStringList& left, QStringList& kept,
                        std::set<Goods>& recount)
