@@ -55,6 +55,7 @@ bool g_failed = false;
 bool g_kasaWritten = false; // the save wrote or removed a cash record
 bool g_inFrame = false; // between zap4Begin and zap4End
 std::int16_t g_zapisz = -1; // the header and line save of this frame: 0 written to its end
+bool g_storedChanged = false; // the last save was refused: another station changed the document
 
 Money toMoney(double v) { return Money::fromDouble(v).value_or(Money()); }
 bool is(const QString& kind, const char* letters)
@@ -192,8 +193,23 @@ std::int16_t dok__ZapiszStart(const QString& description)
     }
     // The save reads what the other stations wrote last.
     z4refresh(0);
+    // A stored document is written only over what this station loaded or saved last: the
+    // edit locks may have gone with a refused or rolled-back save, and another station may
+    // have saved, approved or deleted the document since.
+    g_storedChanged = false;
+    if (documentSave && d.recNo > 0 && hDokument != 0) {
+        const bool gone = z4go(hDokument, d.recNo) != 0 || z4deleted(hDokument) != 0;
+        const auto stored = static_cast<std::int16_t>(ut7val(z4readChars(hDokument, F_DK_CHECK).mid(1)));
+        if (gone || stored != d.saveCount) {
+            g_storedChanged = true;
+            ib7msg(trtext::documentChanged, 64);
+            return 1;
+        }
+    }
     return 0;
 }
+
+bool zap4StoredChanged() { return g_storedChanged; }
 
 // --- Small steps ------------------------------------------------------------------------------
 void dok__StampTime()
@@ -444,10 +460,6 @@ std::int16_t dok__Zapisz()
     progress(trtext::saveEnd);
     if (z4flushRec(h) < 0) return -1;
     g_zapisz = 0;
-    if ((dokSettings.paramProgramu & 8) != 0 && !d.kasaNote.isEmpty()) {
-        ib7msgSized(d.kasaNote, 64, 0, 1620);
-        d.kasaNote.clear();
-    }
     return 0;
 }
 
@@ -548,6 +560,16 @@ bool holdStockAndLots()
     }
     sys4Defer(true);
     return true;
+}
+
+// The note of the cash document the save wrote or removed, shown once the save is
+// committed and its sections are ended: a person may leave the box up for long.
+void showKasaNote()
+{
+    OpenDokRecord& d = OpenDok;
+    if ((dokSettings.paramProgramu & 8) == 0 || d.kasaNote.isEmpty()) return;
+    ib7msgSized(d.kasaNote, 64, 0, 1620);
+    d.kasaNote.clear();
 }
 
 void releaseFrame()
@@ -667,7 +689,10 @@ std::int16_t zap4End(bool ok, const std::function<void()>& rolledBack)
     progress(QString());
     std::optional<Snapshot> before;
     before.swap(g_before);
-    if (ok) return 0;
+    if (ok) {
+        showKasaNote();
+        return 0;
+    }
     if (rollBack) {
         if (rolledBack)
             rolledBack();
@@ -694,7 +719,10 @@ std::int16_t zap4EndInRun(bool ok)
     ok = ok && !zap4HasFailed();
     std::optional<Snapshot> before;
     before.swap(g_before);
-    if (ok) return 0;
+    if (ok) {
+        showKasaNote();
+        return 0;
+    }
     if (before) {
         OpenDok = before->dok;
         dokLines = before->lines;
@@ -805,6 +833,7 @@ void zap4resetForTests()
 {
     g_failed = false;
     g_zapisz = -1;
+    g_storedChanged = false;
     g_before.reset();
     releaseFrame();
 }

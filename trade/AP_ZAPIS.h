@@ -39,7 +39,12 @@
 std::int16_t dok__ZapiszMinutes(std::int32_t lines, bool ownDescription);
 // The preparation: the record lock, the journal, PRAPPLOCK (asking while another station
 // saves). 0 the save may go on; 1 refused (the caller ends the sections and the journal).
+// A stored document changed (saved, approved or deleted by another station) since it was
+// loaded or saved here is refused with the message of a document changed elsewhere.
 std::int16_t dok__ZapiszStart(const QString& description);
+// True when the last save or delete was refused because the stored document had changed:
+// the window then loads it again.
+bool zap4StoredChanged();
 // The header save, called while DOKUMENT stands on the document's record that zap4Header
 // made ready, inside the form's write: 0, or -1 when a write failed (the journal stays open
 // for the roll-back) or when it runs outside a save's frame.

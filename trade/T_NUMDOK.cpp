@@ -164,14 +164,20 @@ NumLast num__Scan(dbHndl h, const std::function<bool(const QString&, const QStri
 {
     NumLast out;
     db4KeepState keep(h);
+    // Every record counts, also where the program hides deleted ones: a stopped save's
+    // appended document stands deleted until its commit or roll-back, with its number.
+    const std::int16_t hidden = z4hideDeleted(h, 0);
     const auto numwewOf = [&]() -> QString {
         if (skipRecord > 0 && z4recNo(h) == skipRecord) return QString();
         return z4readStr(h, numwewField);
     };
     // The last numbered document of the numbering: the criterion its number was made under.
+    // Walking down from the range's top end, a record whose own key lies above the range
+    // can only be one whose keys were moved without its data.
     if (setRange(QString(), lastDay)) {
         std::int16_t r = z4bottom(h);
         while (r == 0 && numwewOf().isEmpty()) r = z4skip(h, -1);
+        if (r == 3) out.undecided = true;
         if (r == 0) {
             const QString numwew = numwewOf();
             out.found = true;
@@ -186,14 +192,17 @@ NumLast num__Scan(dbHndl h, const std::function<bool(const QString&, const QStri
     QString first, last;
     num__Period(criterion, date, lastDay, first, last);
     if (out.found && setRange(first, last)) {
-        for (std::int16_t r = z4bottom(h); r == 0; r = z4skip(h, -1)) {
+        std::int16_t r = z4bottom(h);
+        for (; r == 0; r = z4skip(h, -1)) {
             const QString numwew = numwewOf();
             if (numwew.isEmpty()) continue;
             out.highest = std::max(out.highest, numwew.left(6).toInt());
             out.inPeriod = true;
         }
+        if (r == 3) out.undecided = true;
     }
     z4setFilterExpr(h, QString());
+    z4hideDeleted(h, hidden);
     return out;
 }
 
@@ -237,6 +246,7 @@ std::int32_t Num_DokCounter(const QString& kind, std::int32_t warehouse, const Q
     const NumLast last = num__Scan(
         h, [&](const QString& first, const QString& to) { return setNumberingRange(h, kind, warehouse, first, to); },
         criterion, date, kLastDay, F_NUMWEW, F_DATA, ownRecord);
+    if (last.undecided) return -1;
     return num__NextCounter(last, criterion, g_start,
                             [] { return ib7ask(trtext::dokCriterionChanged, 36) == IB7_YES; });
 }
@@ -276,6 +286,11 @@ QString Num_NewDokNumber(const QString& branch, std::int32_t warehouse, const QS
     }
     QString criterion;
     const std::int32_t counter = Num_DokCounter(kind, warehouse, mask, date, criterion, ownRecord);
+    if (counter < 0) {
+        suiteBeep();
+        ib7msg(trtext::numberingUndecided, 16);
+        return QString();
+    }
     numwew = QString::number(counter).rightJustified(6, QLatin1Char('0'), true) + criterion;
     return Num_DokFormat(mask, counter, date, warehouse);
 }

@@ -37,7 +37,8 @@ bool Num_DokPerKind(const QString& kind);
 // The next counter and, out, the criterion of the mask; 0 (nothing read) when the
 // program does not hold the documents section. With no numbered document yet the scheme's
 // start number; after a changed criterion the question (continue, or 1); otherwise one
-// above the highest counter of the date's period, 1 when the period has none.
+// above the highest counter of the date's period, 1 when the period has none; -1 when the
+// walk could not decide (NumLast::undecided).
 std::int32_t Num_DokCounter(const QString& kind, std::int32_t warehouse, const QString& mask, const QString& date,
                             QString& criterion, std::int32_t ownRecord = 0);
 QString Num_DokFormat(const QString& mask, std::int32_t counter, const QString& date, std::int32_t warehouse);
@@ -75,6 +76,10 @@ struct NumLast {
     QString date;
     bool inPeriod = false; // a numbered document lies in the date's period
     std::int32_t highest = 0; // the highest counter among those
+    // The walk met a record whose stored data do not belong where its index key stands (a
+    // save stopped dead between moving the record's keys and writing its data): what it
+    // read says nothing sure about the last number.
+    bool undecided = false;
 };
 // The first and last day ("yyyymmdd") of the criterion's period around the date, the last
 // not after `lastDay`; "" and `lastDay` for "N" (all).

@@ -4,6 +4,7 @@
 #include "trade/T3_HIST.h"
 #include "trade/T_NUMDOK.h"
 #include "trade/dokfields.h"
+#include "trade/kasfields.h"
 #include "data/killpoint.h"
 #include "trade/texts.h"
 
@@ -30,6 +31,7 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <set>
 #include <tuple>
@@ -536,27 +538,78 @@ bool goodsOf(dbHndl h, Goods& g)
     return g.idt > 0;
 }
 
-// Undoes the NEW or REC entry at `index`: the record put back or removed while it holds
-// what the save wrote; what another workstation wrote since is left (`left` names it,
-// `recount` takes its goods).
-// A numbered document that the stopped save appended, when another workstation has since
-// given a later number of the same numbering (its counter above, in the same period): the
-// number was handed out on, and taken back it would be held by no document, a gap in the
-// series. The current record of `h` is the document; it stays current.
+// The number a document or cash record holds, with what places it in its numbering.
+struct HeldNumber {
+    QString branch, kind, typ, number, numwew, date;
+    QString dayText; // a cash record's date as it stores it (a day number)
+    std::int32_t idf = 0, warehouse = 0;
+};
+
+// The number the current record of h (DOKUMENT or KASA) holds: false when it has none.
+bool heldNumber(dbHndl h, HeldNumber& n)
+{
+    n = HeldNumber();
+    if (h == 0) return false;
+    if (h == hDokument) {
+        n.number = z4readStr(h, F_DK_NUMER).trimmed();
+        n.numwew = z4readChars(h, F_DK_NUMWEW);
+        n.branch = z4readChars(h, F_DK_IDLAN);
+        n.kind = z4readStr(h, F_DK_RDOK);
+        n.typ = z4readChars(h, F_DK_TYP);
+        n.date = z4readDate(h, F_DK_DATA);
+        n.idf = z4readLong(h, F_DK_IDF);
+        n.warehouse = z4readLong(h, F_DK_IDM);
+    } else if (h == hKasa) {
+        n.number = z4readStr(h, F_KS_NUMER).trimmed();
+        n.numwew = z4readChars(h, F_KS_NUMWEW);
+        n.branch = z4readChars(h, F_KS_IDLAN);
+        n.typ = z4readChars(h, F_KS_TYP);
+        n.kind = n.typ.trimmed();
+        n.dayText = z4readChars(h, F_KS_CDATA);
+        n.date = z4readDate(h, F_KS_CDATA);
+    } else {
+        return false;
+    }
+    bool counted = false;
+    const int counter = n.numwew.left(6).toInt(&counted);
+    return !n.number.isEmpty() && n.numwew.size() >= 7 && counted && counter > 0;
+}
+
+// The current record of h blanked down to the number it holds (a document keeps its id
+// when `withId`): a removed record that keeps the number in its series.
+void writeHeldNumber(dbHndl h, const HeldNumber& n, bool withId)
+{
+    z4blank(h);
+    if (h == hDokument) {
+        z4writeStr(n.branch, h, F_DK_IDLAN);
+        if (withId) z4writeLong(n.idf, h, F_DK_IDF);
+        z4writeLong(n.warehouse, h, F_DK_IDM);
+        z4writeStr(n.kind, h, F_DK_RDOK);
+        z4writeStr(n.typ, h, F_DK_TYP);
+        z4writeStr(n.number, h, F_DK_NUMER);
+        z4writeStr(n.numwew, h, F_DK_NUMWEW);
+        z4writeDate(n.date, h, F_DK_DATA);
+    } else {
+        z4writeStr(n.branch, h, F_KS_IDLAN);
+        z4writeStr(n.typ, h, F_KS_TYP);
+        z4writeStr(n.number, h, F_KS_NUMER);
+        z4writeStr(n.numwew, h, F_KS_NUMWEW);
+        z4writeChars(n.dayText, h, F_KS_CDATA);
+    }
+}
+
+// A number the stopped save gave (a document or cash record it appended, or a stored
+// document it numbered), when another workstation has since given a later number of the
+// same numbering (its counter above, in the same period): the number was handed out on,
+// and taken back it would be held by no record, a gap in the series. The current record
+// of `h` holds the number; it stays current.
 bool numberedAfter(const std::vector<tr4Entry>& entries, dbHndl h, std::int32_t rec)
 {
-    if (h != hDokument || h == 0) return false;
-    const QString number = z4readStr(h, F_DK_NUMER).trimmed();
-    const QString numwew = z4readChars(h, F_DK_NUMWEW);
-    if (number.isEmpty() || numwew.size() < 7) return false;
-    bool counted = false;
-    const int counter = numwew.left(6).toInt(&counted);
-    if (!counted || counter <= 0) return false;
-    const QString criterion = numwew.mid(6, 1);
-    const QString branch = z4readChars(h, F_DK_IDLAN);
-    const QString kind = z4readStr(h, F_DK_RDOK);
-    const QString date = z4readDate(h, F_DK_DATA);
-    const std::int32_t warehouse = z4readLong(h, F_DK_IDM);
+    HeldNumber n;
+    if (!heldNumber(h, n)) return false;
+    const bool cash = h == hKasa;
+    const int counter = n.numwew.left(6).toInt();
+    const QString criterion = n.numwew.mid(6, 1);
     std::set<std::int32_t> own;
     for (const tr4Entry& e : entries)
         if (e.code == kNew && z4findTable(e.db) == h) own.insert(e.rec);
@@ -564,22 +617,83 @@ bool numberedAfter(const std::vector<tr4Entry>& entries, dbHndl h, std::int32_t 
     {
         db4KeepState keep(h);
         z4hideDeleted(h, 1);
-        const QString key = dbf4keyDokTyp(branch, kind, QString());
-        for (std::int16_t r = z4seek(h, QStringLiteral("DokTyp"), key);
-             r == 0 && !later && z4keyValue(h).startsWith(key); r = z4skip(h, 1)) {
-            if (own.count(z4recNo(h)) != 0 || z4readStr(h, F_DK_NUMER).trimmed().isEmpty()) continue;
-            if (!Num_DokPerKind(kind) && z4readLong(h, F_DK_IDM) != warehouse) continue;
-            const QString other = z4readChars(h, F_DK_NUMWEW);
-            if (other.mid(6, 1) != criterion || !Num_SamePeriod(criterion, date, z4readDate(h, F_DK_DATA))) continue;
-            later = other.left(6).toInt() > counter;
+        const QString tag = cash ? QStringLiteral("KasTyp") : QStringLiteral("DokTyp");
+        const QString key
+            = cash ? dbf4keyKasTyp(n.branch, n.typ, QString()) : dbf4keyDokTyp(n.branch, n.kind, QString());
+        for (std::int16_t r = z4seek(h, tag, key); r == 0 && !later && z4keyValue(h).startsWith(key);
+             r = z4skip(h, 1)) {
+            if (z4recNo(h) == rec || own.count(z4recNo(h)) != 0) continue;
+            HeldNumber other;
+            if (!heldNumber(h, other) || other.branch != n.branch) continue;
+            if (!cash && !Num_DokPerKind(n.kind) && other.warehouse != n.warehouse) continue;
+            if (other.numwew.mid(6, 1) != criterion || !Num_SamePeriod(criterion, n.date, other.date)) continue;
+            later = other.numwew.left(6).toInt() > counter;
         }
     }
     z4go(h, rec);
     return later;
 }
 
+// A removed record appended to h that keeps the number (the stored document it was given
+// to is put back without it): its record number, or 0 when it could not be written.
+std::int32_t appendHeldNumber(dbHndl h, const HeldNumber& n)
+{
+    if (z4appendStart(h, 0) != 0) return 0;
+    writeHeldNumber(h, n, false);
+    const std::int32_t rec = z4append(h);
+    if (rec <= 0 || z4go(h, rec) != 0) return 0;
+    z4delete(h);
+    return writeDurably(h) == 0 ? rec : 0;
+}
+
+// A document (branch and id) of the stopped save's journal.
+using DocKey = std::pair<QString, std::int32_t>;
+
+// The line record h stands on belongs to one of the documents.
+bool lineOf(dbHndl h, const std::map<DocKey, QString>& documents)
+{
+    if (documents.empty() || h == 0 || h != hTowDok) return false;
+    const int idf = z4fieldNumber(h, QStringLiteral("IDF")), lan = z4fieldNumber(h, QStringLiteral("IDLAN"));
+    if (idf <= 0 || lan <= 0) return false;
+    return documents.count({z4readChars(h, lan), z4readLong(h, idf)}) != 0;
+}
+
+// The documents of the journal whose header another workstation has rewritten since the
+// stopped save (it loaded the document as the save left it and saved it again): their
+// lines stay as that workstation found them, so that no document is left half of one
+// station and half of the other; the stock of their goods is recounted. Each with its
+// number for the message.
+std::map<DocKey, QString> documentsRewritten(const std::vector<tr4Entry>& entries, bool withSum, bool keeps)
+{
+    std::map<DocKey, QString> out;
+    const dbHndl h = hDokument;
+    if (h == 0) return out;
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        const tr4Entry& e = entries[i];
+        if ((e.code != kNew && e.code != kRec) || z4findTable(e.db) != h || e.rec <= 0 || e.rec > z4recCount(h))
+            continue;
+        QString image;
+        if (e.code == kRec) {
+            bool whole = false;
+            image = tr4EntryImage(entries, i, recordWidth(h), whole);
+            if (!whole) continue;
+        }
+        if (z4go(h, e.rec) != 0) continue;
+        const bool written = !keeps || e.st == kWritten;
+        if (classify(h, e, image, withSum, written) != Found::Foreign) continue;
+        const DocKey key{z4readChars(h, F_DK_IDLAN), z4readLong(h, F_DK_IDF)};
+        if (key.second > 0)
+            out[key] = trtext::rollbackLeftDocument.arg(z4readStr(h, F_DK_NUMER).trimmed(), e.db).arg(e.rec);
+    }
+    return out;
+}
+
+// Undoes the NEW or REC entry at `index`: the record put back or removed while it holds
+// what the save wrote; what another workstation wrote since is left (`left` names it,
+// `recount` takes its goods); a line of a document in `rewritten` stays with it.
 std::int16_t undoEntry(const std::vector<tr4Entry>& entries, std::size_t i, bool withSum, bool written,
-                       QStringList& left, QStringList& kept, std::set<Goods>& recount)
+                       const std::map<DocKey, QString>& rewritten, QStringList& left, QStringList& kept,
+                       std::set<Goods>& recount)
 {
     const tr4Entry& e = entries[i];
     const bool removal = e.code == kNew;
@@ -594,7 +708,13 @@ std::int16_t undoEntry(const std::vector<tr4Entry>& entries, std::size_t i, bool
         if (!whole) return clearCode(e.no);
     }
     if (z4go(h, e.rec) != 0) return -1;
-    const Found found = classify(h, e, image, withSum, written);
+    Found found = classify(h, e, image, withSum, written);
+    // A line of a document another workstation saved since stays with that document.
+    if (found == Found::Own && lineOf(h, rewritten)) {
+        Goods g;
+        if (goodsOf(h, g)) recount.insert(g);
+        return clearCode(e.no);
+    }
     if (found == Found::Foreign) {
         Goods g;
         const bool goods = goodsOf(h, g);
@@ -615,33 +735,32 @@ std::int16_t undoEntry(const std::vector<tr4Entry>& entries, std::size_t i, bool
             const QByteArray live = liveImage(QByteArray(cb::d4record(t), t->recWidth()));
             if (t->rekey(e.rec, live.constData()) < 0) return -1;
         }
-        // A document whose number others numbered on from stays as a deleted record
-        // with its number, so that the series keeps it.
-        if (numberedAfter(entries, h, e.rec)) {
-            const QString branch = z4readChars(h, F_DK_IDLAN), kind = z4readStr(h, F_DK_RDOK),
-                          typ = z4readChars(h, F_DK_TYP), number = z4readStr(h, F_DK_NUMER),
-                          numwew = z4readChars(h, F_DK_NUMWEW), date = z4readDate(h, F_DK_DATA);
-            const std::int32_t idf = z4readLong(h, F_DK_IDF), warehouse = z4readLong(h, F_DK_IDM);
-            z4blank(h);
-            z4writeStr(branch, h, F_DK_IDLAN);
-            z4writeLong(idf, h, F_DK_IDF);
-            z4writeLong(warehouse, h, F_DK_IDM);
-            z4writeStr(kind, h, F_DK_RDOK);
-            z4writeStr(typ, h, F_DK_TYP);
-            z4writeStr(number, h, F_DK_NUMER);
-            z4writeStr(numwew, h, F_DK_NUMWEW);
-            z4writeDate(date, h, F_DK_DATA);
-            kept << trtext::rollbackKeptNumber.arg(number, e.db).arg(e.rec);
+        // A document or cash record whose number others numbered on from stays as a
+        // deleted record with its number, so that the series keeps it.
+        HeldNumber n;
+        if (heldNumber(h, n) && numberedAfter(entries, h, e.rec)) {
+            writeHeldNumber(h, n, h == hDokument);
+            kept << trtext::rollbackKeptNumber.arg(n.number, e.db).arg(e.rec);
         } else {
             z4blank(h);
         }
         z4delete(h);
-    } else {
-        z4writeRecord(image, h);
     }
+    // A stored document the stopped save numbered (an approval) goes back without the
+    // number; when others numbered on from it, a removed record keeps it.
+    HeldNumber given;
+    const bool keepGiven = !removal && heldNumber(h, given) && numberedAfter(entries, h, e.rec);
+    if (!removal) z4writeRecord(image, h);
     // The record is back on disk before its entry says so: a roll-back stopped in between
-    // finds it put back, which it takes for nothing left to do.
+    // finds it put back, which it takes for nothing left to do (at worst the number kept
+    // below is not kept: a gap, never a number held twice).
     if (writeDurably(h) != 0) return -1;
+    if (keepGiven && z4readChars(h, h == hKasa ? F_KS_NUMWEW : F_DK_NUMWEW) != given.numwew) {
+        const std::int32_t placed = appendHeldNumber(h, given);
+        if (placed <= 0) return -1;
+        kept << trtext::rollbackKeptNumber.arg(given.number, e.db).arg(placed);
+        if (z4go(h, e.rec) != 0) return -1;
+    }
     killpoint::reached("rollback-write", e.no);
     if (clearCode(e.no) != 0) return -1;
     killpoint::reached("rollback-entry", e.no);
@@ -1048,14 +1167,30 @@ QString rollbackUser() { return a4User.USERFULLNAME.isEmpty() ? a4User.USERNAME 
 constexpr std::int16_t kRollbackMinutes = 12;
 } // namespace
 
-std::int16_t tr4TakeRollbackLocks()
+std::int16_t tr4TakeRollbackLocks(const std::map<std::int32_t, std::int32_t>& stopped)
 {
     const QString user = rollbackUser();
-    for (const std::int32_t bit : {B4_FKEX, B4_DOK, B4_KASA}) {
+    // One order for every station (a save takes the documents section before the cash
+    // section), so that the roll-back and a save never wait on each other.
+    const std::int32_t order[] = {B4_FKEX, B4_DOK, B4_KASA};
+    const auto takeOver = [&](std::int32_t bit) {
+        const auto it = stopped.find(bit);
+        return it != stopped.end()
+            && b4_TakeForeign(bit, it->second, kRollbackMinutes, user, fl4.workstation, trtext::rollbackSection);
+    };
+    for (std::size_t k = 0; k < std::size(order); ++k) {
+        const std::int32_t bit = order[k];
+        // The stopped program's take becomes the roll-back's in one write.
+        takeOver(bit);
         for (;;) {
             std::int16_t minutes = kRollbackMinutes;
             QString holder = user, station = fl4.workstation;
             if (b4_BeginSet(bit, minutes, holder, station, trtext::rollbackSection) == 0) break;
+            // Another workstation took it once it was past its minutes, and may wait for a
+            // later section that the stopped program still holds: those are let go, so
+            // that its save ends and lets this one go.
+            for (std::size_t later = k + 1; later < std::size(order); ++later)
+                if (takeOver(order[later])) b4_EndSet(order[later]);
             if (ib7show(36, trtext::rollbackHeldTitle, trtext::rollbackHeldText.arg(holder, station)) != IB7_YES) {
                 b4_EndSet(-1);
                 ib7close();
@@ -1104,21 +1239,26 @@ std::int16_t tr4RollBack()
     for (dbHndl h = 1; h <= maxDatabases; ++h)
         if (DATA4* d = dbData(h); d != nullptr && h != g_handle) cb::d4changedVB(d, 0);
 
-    // The sections the stopped program held become the roll-back's in one step, so that no
-    // other workstation saves between their end and the roll-back's take; those of this
-    // program's own save stay held.
+    // The sections the stopped program held become the roll-back's in one step each, so
+    // that no other workstation saves between their end and the roll-back's take; those of
+    // this program's own save stay held. The three that saves take in order are taken over
+    // in that order (tr4TakeRollbackLocks).
+    std::map<std::int32_t, std::int32_t> stopped;
     for (std::size_t i = 1; i < entries.size(); ++i) {
         if (entries[i].code != kB4) continue;
         const tr4Section s = tr4ParseSection(entries[i].buf);
-        if (s.ok)
+        if (!s.ok) continue;
+        if (s.bit == B4_FKEX || s.bit == B4_DOK || s.bit == B4_KASA)
+            stopped[s.bit] = s.counter;
+        else
             b4_TakeForeign(s.bit, s.counter, kRollbackMinutes, rollbackUser(), fl4.workstation,
                            trtext::rollbackSection);
     }
-    killpoint::reached("rollback-sections");
 
-    const std::int16_t taken = tr4TakeRollbackLocks();
+    const std::int16_t taken = tr4TakeRollbackLocks(stopped);
     if (taken == -1) return 0;
     if (taken != 0) return failRollBack();
+    killpoint::reached("rollback-sections");
 
     // Every record to undo, locked at once.
     z4lockClear();
@@ -1144,10 +1284,12 @@ std::int16_t tr4RollBack()
     QStringList left, kept;
     std::set<Goods> recount;
     const bool keeps = entries.front().st == kKeeps;
+    const std::map<DocKey, QString> rewritten = documentsRewritten(entries, withSum, keeps);
     for (std::size_t i = entries.size() - 1; i >= 1; --i) {
         const tr4Entry& e = entries[i];
         const bool written = !keeps || e.st == kWritten;
-        if ((e.code == kNew || e.code == kRec) && undoEntry(entries, i, withSum, written, left, kept, recount) != 0)
+        if ((e.code == kNew || e.code == kRec)
+            && undoEntry(entries, i, withSum, written, rewritten, left, kept, recount) != 0)
             return failRollBack();
     }
     // The stock history of the lines put back, before the journal says it is done: a stop
@@ -1168,6 +1310,10 @@ std::int16_t tr4RollBack()
     ib7close();
     QString done = trtext::rollbackDone;
     if (!left.isEmpty()) done += kLineBreak + kLineBreak + trtext::rollbackLeft + kLineBreak + left.join(kLineBreak);
+    if (!rewritten.empty()) {
+        done += kLineBreak + kLineBreak + trtext::rollbackLeftDocuments;
+        for (const auto& [key, text] : rewritten) done += kLineBreak + text;
+    }
     if (!kept.isEmpty())
         done += kLineBreak + kLineBreak + trtext::rollbackKeptNumbers + kLineBreak + kept.join(kLineBreak);
     ib7msg(done, 48);

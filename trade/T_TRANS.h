@@ -61,6 +61,8 @@
 #include "data/BQ_DBLIST.h"
 
 #include <QString>
+
+#include <map>
 #include <cstdint>
 #include <vector>
 
@@ -111,9 +113,12 @@ std::int16_t tr4Disable(std::int16_t value);
 bool tr4CheckAtStart(std::int32_t mask);
 // Rolls the unfinished journal back: 0; when it cannot, the program ends.
 std::int16_t tr4RollBack();
-// The roll-back's sections 1024, 1 and 2, each journaled: 0; -1 the user gave up (the
-// program has ended); -2 a journal write failed.
-std::int16_t tr4TakeRollbackLocks();
+// The roll-back's sections 1024, 1 and 2 in that order, each journaled: those the stopped
+// program held (`stopped`: section and its counter) taken over, the others taken. While
+// another workstation holds one, the stopped program's takes of the later ones are let go
+// first, so that no two wait on each other. 0; -1 the user gave up (the program has
+// ended); -2 a journal write failed.
+std::int16_t tr4TakeRollbackLocks(const std::map<std::int32_t, std::int32_t>& stopped);
 
 // --- Reading a journal -----------------------------------------------------------------
 struct tr4Entry {

@@ -78,6 +78,11 @@ inline const QString rollbackLeft = QStringLiteral(
     "przeliczone:");
 inline const QString rollbackLeftRecord = QStringLiteral("%1, rekord %2");
 inline const QString rollbackLeftGoods = QStringLiteral(" (towar %1)");
+// The documents another workstation saved again meanwhile: they stay whole as it saved them.
+inline const QString rollbackLeftDocuments = QStringLiteral(
+    "Dokumenty zapisane w międzyczasie na innym stanowisku pozostały w całości w stanie z tego zapisu (nagłówek, "
+    "pozycje i stany towarów):");
+inline const QString rollbackLeftDocument = QStringLiteral("%1 (%2, rekord %3)");
 // The documents taken back whose numbers others had numbered on from, one line each.
 inline const QString rollbackKeptNumbers = QStringLiteral(
     "Dokumenty, po których na innym stanowisku nadano już kolejne numery, pozostały jako usunięte z zachowanym "
@@ -96,6 +101,12 @@ inline const QString dokCriterionChanged = QStringLiteral(
 inline const QString kasCriterionChanged = QStringLiteral(
     "Zmieniono kryterium zerowania numeracji bieżącej w schemacie numeracji dokumentu kasowego. Czy kontynuować "
     "numerację bieżącą ('Nie' oznacza rozpoczęcie numeracji od nowa) ?");
+// The next number cannot be told while a save stopped dead on another workstation has not
+// been rolled back.
+inline const QString numberingUndecided = QStringLiteral(
+    "Nie można ustalić kolejnego numeru dokumentu: zapis dokumentu na innym stanowisku nie został dokończony "
+    "(program zatrzymany w trakcie zapisu). Dokument nie został zapisany. Proszę uruchomić ponownie program na "
+    "tamtym stanowisku i powtórzyć zapis.");
 inline const QString numberingWithoutSection = QStringLiteral(
     "Numer można nadać tylko podczas zapisu, pod blokadą zapisu dokumentów. Nadanie numeru nie jest możliwe.");
 inline const QString kasDateException = QStringLiteral("Wyjątek w Num_ChangeKasDate: ");
@@ -252,10 +263,11 @@ inline const QString returnWzNotApproved = QStringLiteral("Znaleziony WZ nie jes
 inline const QString returnHeaderStart
     = QStringLiteral("Błąd utworzenia nagłówka dokumentu zwrotu, zwrot nie zostanie utworzony...");
 inline const QString returnHeaderWrite = QStringLiteral("Błąd zapisu nagłówka zwrotu. Zwrot nie został utworzony.");
-inline const QString returnLineStart
-    = QStringLiteral("Błąd przygotowania zapisu towaru do tworzonego zwrotu... Towar jest pomijany.");
+// A return line that cannot be written fails the whole save, which is rolled back.
+inline const QString returnLineStart = QStringLiteral(
+    "Błąd przygotowania zapisu towaru do tworzonego zwrotu... Zapis dokumentu zostanie wycofany w całości.");
 inline const QString returnLineWrite
-    = QStringLiteral("Błąd zapisu towaru do tworzonego zwrotu... Towar jest pomijany.");
+    = QStringLiteral("Błąd zapisu towaru do tworzonego zwrotu... Zapis dokumentu zostanie wycofany w całości.");
 inline const QString returnMemo = QStringLiteral("Do korekty ");
 // A record of the pair that the save could not lock, write or reach: the save is undone.
 inline const QString connWriteFailed

@@ -121,6 +121,30 @@ void releaseAll()
     step([] { b4_EndSet(-1); });
 }
 
+// A save or delete refused because another station changed the stored document: the
+// editing ends and the document is shown as it is stored now (gone when it was deleted).
+void showStoredAgain()
+{
+    OpenDokRecord& d = OpenDok;
+    step([] {
+        if (c7editState(1, hDokument, -1) != 0) x7stopEdit(hDokument);
+        if (c7editState(1, hOsoby, -1) != 0) x7stopEdit(hOsoby);
+        if (hTowDok != 0) x7stopEdit(hTowDok);
+    });
+    d.dokFlags = static_cast<std::int16_t>(d.dokFlags & ~(2 | 4 | 8));
+    const std::int32_t rec = d.recNo;
+    bool live = false;
+    if (rec > 0 && hDokument != 0) {
+        db4KeepState keep(hDokument);
+        live = z4go(hDokument, rec) == 0 && z4deleted(hDokument) == 0;
+    }
+    if (live && app_LoadDok(rec) == 0) return;
+    fnd__HistRemoveDok(rec);
+    d.recNo = 0;
+    dok__SetEmpty();
+    fnd__ShowList();
+}
+
 } // namespace
 
 bool app_KindGuard() { return g_kindGuard; }
@@ -447,6 +471,7 @@ std::int16_t app_SaveDok(std::int16_t silent)
             fnd__ShowList();
             return -1;
         }
+        if (!saved && zap4StoredChanged()) showStoredAgain();
         if (!saved) return -1;
     } else if (answer == 2) {
         return -1;
@@ -714,6 +739,7 @@ std::int16_t app_DeleteDok()
         });
         releaseAll();
         d.recNo = rec;
+        if (!ok && zap4StoredChanged()) showStoredAgain();
         if (!ok) return 0;
     }
     step([] {

@@ -20,8 +20,12 @@
 #include "ui/MV_UTILS.h"
 
 #include <QFile>
+#include <QFileInfo>
 
+#include <algorithm>
+#include <csignal>
 #include <map>
+#include <sys/resource.h>
 #include <set>
 
 using namespace tradetest;
@@ -533,6 +537,50 @@ TEST_F(ConnSaveTest, ACorrectedInvoiceHeldElsewhereFailsTheCorrectionAndItsRetur
     // Once free it saves with its return.
     EXPECT_EQ(zap4Save(formOf(payTransfer), true), 0);
     EXPECT_EQ(stockOf(ids::goodsA, ids::magMain).physical, a0.physical + amountOf(4));
+}
+
+// A return line that cannot be written (the lines table can grow no further, as on a full
+// disk: the file size limit of the process at the table's size) says that the save is
+// undone, and it is: the correction, its return and the stock as before.
+TEST_F(ConnSaveTest, AReturnLineThatCannotBeWrittenUndoesTheWholeSave)
+{
+    const std::int32_t v = invoiceWithIssue(6, 3);
+    // A lines table larger than anything else the save makes grow before its return line.
+    for (int i = 0; i < 1500; ++i) append(hTowDok, {{"IDLAN", "X"}, {"IDT", 9}, {"ILOSC", 1.0}});
+    z4flush(0);
+    const std::int32_t docs = z4recCount(hDokument), lines = z4recCount(hTowDok);
+    const Stock a0 = stockOf(ids::goodsA, ids::magMain);
+    const qint64 size = QFileInfo(dir.path() + "/DANE/TOW_DOK.DBF").size();
+    newCorrection(v, {2, -1});
+    ib7seam::clearBoxes();
+    ib7seam::setDefault(IB7_YES); // the engine's disk-full box and its report answered to go on
+    ::signal(SIGXFSZ, SIG_IGN);
+    static rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = static_cast<rlim_t>(size);
+    // The table grows again once the return line has failed, before the roll-back.
+    ib7seam::onShown([](InfoBoxFrm& box) {
+        const QString t = box.iTitle1->caption();
+        if (t == trtext::returnLineStart || t == trtext::returnLineWrite) ::setrlimit(RLIMIT_FSIZE, &saved);
+    });
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::int16_t result = zap4Save(formOf(payTransfer), true);
+    ib7seam::onShown(nullptr);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_EQ(result, -1);
+    const auto returnLineBox = std::find_if(ib7seam::boxes().begin(), ib7seam::boxes().end(), [](const auto& b) {
+        return b.title == trtext::returnLineStart || b.title == trtext::returnLineWrite;
+    });
+    ASSERT_NE(returnLineBox, ib7seam::boxes().end());
+    EXPECT_TRUE(returnLineBox->title.contains(QStringLiteral("wycofany w całości")));
+    EXPECT_TRUE(shown(trtext::saveFailed));
+    for (std::int32_t r = docs + 1; r <= z4recCount(hDokument); ++r)
+        EXPECT_NE((z4go(hDokument, r), z4deleted(hDokument)), 0) << r;
+    for (std::int32_t r = lines + 1; r <= z4recCount(hTowDok); ++r)
+        EXPECT_NE((z4go(hTowDok, r), z4deleted(hTowDok)), 0) << r;
+    EXPECT_EQ(stockOf(ids::goodsA, ids::magMain), a0);
+    EXPECT_FALSE(tr4InJournal());
 }
 
 TEST_F(ConnSaveTest, DeletingAConnectedInvoiceLeavesItsIssueDisconnected)

@@ -16,12 +16,15 @@
 #include "data/CB_LOCKS.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 
 using namespace tradetest;
 using namespace savescene;
@@ -179,12 +182,13 @@ protected:
         return folder;
     }
 
-    QString scriptFile()
+    // Every box answered OK; with `yes`, Yes where a box asks.
+    QString scriptFile(bool yes = false)
     {
-        const QString path = dir.path() + "/answers.txt";
+        const QString path = dir.path() + (yes ? "/answers-yes.txt" : "/answers.txt");
         QFile f(path);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write("default OK\n");
+        f.write(yes ? "default Yes\n" : "default OK\n");
         return path;
     }
 
@@ -211,11 +215,11 @@ protected:
 
     // The next start on the folder: its check, then the history as it stands; the boxes it
     // showed in `boxes` when given.
-    QString runStart(const QString& folder, std::vector<ib7seam::Box>* boxes = nullptr)
+    QString runStart(const QString& folder, std::vector<ib7seam::Box>* boxes = nullptr, bool yes = false)
     {
         testsupport::PeerProcess peer;
         const QString log = folder + "/boxes.log";
-        QStringList env = {QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile()};
+        QStringList env = {QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile(yes)};
         if (boxes) env << QStringLiteral("SUITE_IB7_LOG=") + log;
         EXPECT_TRUE(peer.start(QStringLiteral("save_peer"), {folder, QStringLiteral("STAN1"), kUser}, env));
         EXPECT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
@@ -286,19 +290,25 @@ protected:
     }
 
     // Station B on the folder: the sections a stopped workstation left removed once past
-    // their minutes, then the command saved; the record of the document it saved.
-    int otherStationSaves(const QString& folder, const QString& command)
+    // their minutes, then the command saved; the record of the document it saved. Given
+    // `refused`, the save is expected refused instead, with the boxes B showed in it.
+    int otherStationSaves(const QString& folder, const QString& command, std::vector<ib7seam::Box>* refused = nullptr)
     {
         QDir().mkpath(folder + "/STAN2");
         testsupport::PeerProcess b;
-        EXPECT_TRUE(b.start(QStringLiteral("save_peer"), {folder, QStringLiteral("STAN2"), kUser},
-                            {QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile()}));
+        const QString log = folder + "/STAN2/boxes.log";
+        QFile::remove(log);
+        QStringList env = {QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile()};
+        if (refused) env << QStringLiteral("SUITE_IB7_LOG=") + log;
+        EXPECT_TRUE(b.start(QStringLiteral("save_peer"), {folder, QStringLiteral("STAN2"), kUser}, env));
         EXPECT_EQ(b.readLine().value_or(QString()), QStringLiteral("ready"));
         EXPECT_EQ(b.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
         EXPECT_TRUE(b.ask(QStringLiteral("expire 3")).startsWith(QStringLiteral("expired ")));
         const QString saved = b.ask(command);
-        EXPECT_TRUE(saved.startsWith(QStringLiteral("saved 0 "))) << saved.toStdString();
+        EXPECT_TRUE(saved.startsWith(refused ? QStringLiteral("saved 1 ") : QStringLiteral("saved 0 ")))
+            << command.toStdString() << ": " << saved.toStdString();
         b.finish();
+        if (refused) *refused = ib7seam::readLog(log);
         return saved.section(' ', 2).toInt();
     }
 
@@ -499,10 +509,11 @@ TEST_F(SaveKillTest, AnotherStationsSaveAfterAStopStaysAndTheHalfSaveGoes)
                     EXPECT_EQ(ownPart(now[t], t, i), ownPart(afterOther[t], t, i)) << at; // B's stands
                 else if (i < seed.records.size())
                     EXPECT_EQ(ownPart(now[t], t, i), ownPart(seed, t, i)) << at; // as it was
-                else if (now[t].records[i].mid(1).trimmed().isEmpty() || t != QLatin1String("DOKUMENT"))
+                else if (now[t].records[i].mid(1).trimmed().isEmpty()
+                         || (t != QLatin1String("DOKUMENT") && t != QLatin1String("KASA")))
                     EXPECT_TRUE(now[t].records[i].startsWith('*') && now[t].records[i].mid(1).trimmed().isEmpty())
                         << at; // A's, removed
-                else // A's document that B numbered on from: removed, its number kept
+                else // A's document or cash record that B numbered on from: removed, its number kept
                     EXPECT_TRUE(now[t].records[i].startsWith('*') && !text(now[t], i, "NUMER").isEmpty()) << at;
             }
         }
@@ -629,6 +640,210 @@ TEST_F(SaveKillTest, ARollBackKeepsTheNumberAnotherStationNumberedAfter)
     EXPECT_EQ(counters(alone, true).size(), 1u);
     ASSERT_GT(otherStationSaves(alone, command), 0);
     EXPECT_EQ(counters(alone, true).rbegin()->second, taken);
+}
+
+// Station A stopped dead after its data's sync while it approves a saved goods issue; station
+// B, once A's sections are past their minutes, loads the approved issue and saves it again;
+// then A's roll-back. The issue stays whole as B saved it (its approved header, its lines and
+// the stock they took, as when nobody stopped), and the message names it.
+TEST_F(SaveKillTest, ARollBackLeavesADocumentAnotherStationSavedAgainWhole)
+{
+    consistentStock = true;
+    seedForPeers();
+    const QString goodsA = QString::number(ids::goodsA);
+    const auto savedIssue = [&](const QString& name) {
+        const QString folder = freshFolder(name);
+        return std::make_pair(folder, otherStationSaves(folder, QStringLiteral("issue ") + goodsA + " 2 0"));
+    };
+    const auto [reference, rec] = savedIssue(QStringLiteral("rewritten_reference"));
+    ASSERT_GT(rec, 0);
+    const QString approve = QStringLiteral("approve %1").arg(rec);
+    ASSERT_FALSE(runKilled(reference, QStringLiteral("none:1"), approve));
+    ASSERT_EQ(otherStationSaves(reference, approve), rec);
+    ASSERT_EQ(runStart(reference), QStringLiteral("checked 0"));
+    const QStringList referenceHistory = restartHistory;
+
+    const auto [folder, same] = savedIssue(QStringLiteral("rewritten"));
+    ASSERT_EQ(same, rec);
+    ASSERT_TRUE(runKilled(folder, QStringLiteral("commit-data:1"), approve));
+    ASSERT_EQ(otherStationSaves(folder, approve), rec);
+    std::vector<ib7seam::Box> boxes;
+    EXPECT_EQ(runStart(folder, &boxes), QStringLiteral("checked 1"));
+
+    std::map<QString, RawTable> now, want;
+    for (const QString& t : {QStringLiteral("DOKUMENT"), QStringLiteral("TOW_DOK"), QStringLiteral("TOW_MAG")}) {
+        now[t] = readRaw(folder + "/DANE/" + t + ".DBF");
+        want[t] = readRaw(reference + "/DANE/" + t + ".DBF");
+    }
+    const std::size_t at = static_cast<std::size_t>(rec) - 1;
+    for (const char* f : {"TYP", "NUMER", "NUMWEW", "ILEPOZ"})
+        EXPECT_EQ(text(now["DOKUMENT"], at, f), text(want["DOKUMENT"], at, f)) << f;
+    const QByteArray number = text(want["DOKUMENT"], at, "NUMER"), idf = text(want["DOKUMENT"], at, "IDF");
+    ASSERT_FALSE(number.isEmpty());
+    int lines = 0;
+    ASSERT_EQ(now["TOW_DOK"].records.size(), want["TOW_DOK"].records.size());
+    for (std::size_t i = 0; i < want["TOW_DOK"].records.size(); ++i) {
+        if (text(want["TOW_DOK"], i, "IDF") != idf) continue;
+        ++lines;
+        EXPECT_EQ(ownPart(now["TOW_DOK"], "TOW_DOK", i), ownPart(want["TOW_DOK"], "TOW_DOK", i)) << i + 1;
+    }
+    EXPECT_GT(lines, 0);
+    for (std::size_t i = 0; i < want["TOW_MAG"].records.size(); ++i)
+        for (const char* f : {"ILOSC", "DYSP"})
+            EXPECT_EQ(text(now["TOW_MAG"], i, f), text(want["TOW_MAG"], i, f)) << i + 1 << " " << f;
+    EXPECT_EQ(restartHistory, referenceHistory);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_TRUE(boxes.back().title.contains(trtext::rollbackLeftDocuments)) << boxes.back().title.toStdString();
+    EXPECT_TRUE(boxes.back().title.contains(QString::fromLatin1(number) + QStringLiteral(" (DOKUMENT, rekord ")))
+        << boxes.back().title.toStdString();
+}
+
+// Station A stopped dead at the first steps of its commit while it approves a saved invoice:
+// the record's keys already say the number A took, its data not yet. Station B's invoice is
+// refused with a message (it cannot tell the last number) until A has started again and
+// rolled back; then it takes the next number: each invoice's number once, and no gap.
+TEST_F(SaveKillTest, NoInvoiceNumberIsGivenTwiceWhileAStationLiesDeadMidCommit)
+{
+    seedForPeers();
+    for (const char* point : {"save-commit:1", "commit-journal:1"}) {
+        const QString folder = freshFolder(QStringLiteral("dead_") + QString::fromLatin1(point).replace(':', '_'));
+        const int draft = otherStationSaves(folder, QStringLiteral("draft 2"));
+        ASSERT_TRUE(runKilled(folder, QString::fromLatin1(point), QStringLiteral("approve %1").arg(draft))) << point;
+        std::vector<ib7seam::Box> boxes;
+        otherStationSaves(folder, QStringLiteral("invoice 2 2"), &boxes);
+        ASSERT_FALSE(boxes.empty()) << point;
+        EXPECT_EQ(boxes.back().title, trtext::numberingUndecided) << point;
+        EXPECT_EQ(runStart(folder), QStringLiteral("checked 1")) << point;
+        const int b = otherStationSaves(folder, QStringLiteral("invoice 2 2"));
+        const RawTable t = readRaw(folder + "/DANE/DOKUMENT.DBF");
+        ASSERT_GE(static_cast<int>(t.records.size()), b);
+        EXPECT_EQ(text(t, static_cast<std::size_t>(b) - 1, "NUMER"), QByteArray("FV 2/2024")) << point;
+        std::set<QByteArray> numbers;
+        for (std::size_t i = 0; i < t.records.size(); ++i)
+            if (!t.records[i].startsWith('*') && text(t, i, "RDOK") == "V" && !text(t, i, "NUMER").isEmpty())
+                EXPECT_TRUE(numbers.insert(text(t, i, "NUMER")).second) << point << " " << i + 1;
+        EXPECT_EQ(numbers.size(), 2u) << point;
+    }
+}
+
+// Station A stopped dead in a cash invoice's save, holding the documents and the cash
+// sections. Station B's cash invoice takes the documents section once A's is past its
+// minutes, then waits for the cash section that A's stopped save still holds; then A starts
+// again. Its roll-back takes the sections in the order saves take them: it lets the stopped
+// save's cash section go while B holds the documents section, B's save ends, the roll-back
+// follows, and both stand.
+TEST_F(SaveKillTest, ARollBackAndACashSaveNeverWaitOnEachOther)
+{
+    seedForPeers();
+    const QString folder = freshFolder(QStringLiteral("order"));
+    ASSERT_TRUE(runKilled(folder, QStringLiteral("save-commit:1"), QStringLiteral("invoice 2 1")));
+    QDir().mkpath(folder + "/STAN2");
+    testsupport::PeerProcess b;
+    ASSERT_TRUE(b.start(QStringLiteral("save_peer"), {folder, QStringLiteral("STAN2"), kUser},
+                        {QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile()}));
+    ASSERT_EQ(b.readLine().value_or(QString()), QStringLiteral("ready"));
+    ASSERT_EQ(b.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+    ASSERT_EQ(b.ask(QStringLiteral("expire 1")), QStringLiteral("expired 1"));
+    b.send(QStringLiteral("invoice 2 1"));
+    // B holds the documents section (the lock table's record 1) and waits.
+    const auto holder = [&](int section) {
+        const RawTable lock = readRaw(folder + "/DANE/LOCK.DBF");
+        return lock.records.size() >= static_cast<std::size_t>(section) && text(lock, section - 1, "LOCK") == "1"
+            ? text(lock, section - 1, "LOCAL")
+            : QByteArray();
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (holder(1) != "STAN2" && waited.elapsed() < 60000) QThread::msleep(20);
+    ASSERT_EQ(holder(1), QByteArray("STAN2"));
+    ASSERT_EQ(holder(2), QByteArray("STAN1")); // the stopped save's cash section
+
+    EXPECT_EQ(runStart(folder, nullptr, true), QStringLiteral("checked 1"));
+    const QString saved = b.readLine(60000).value_or(QString());
+    EXPECT_TRUE(saved.startsWith(QStringLiteral("saved 0 "))) << saved.toStdString();
+    b.finish();
+    for (const int section : {1, 2, 11}) EXPECT_EQ(holder(section), QByteArray()) << section;
+    // B's invoice and its cash document stand, A's are gone.
+    const RawTable documents = readRaw(folder + "/DANE/DOKUMENT.DBF");
+    const std::size_t bRec = static_cast<std::size_t>(saved.section(' ', 2).toInt());
+    ASSERT_GE(documents.records.size(), bRec);
+    ASSERT_GT(bRec, 0u);
+    EXPECT_FALSE(documents.records[bRec - 1].startsWith('*'));
+    const QByteArray bId = text(documents, bRec - 1, "IDF");
+    int live = 0, bCash = 0;
+    const RawTable cash = readRaw(folder + "/DANE/KASA.DBF");
+    for (std::size_t i = 0; i < cash.records.size(); ++i) {
+        if (cash.records[i].startsWith('*')) continue;
+        ++live;
+        if (text(cash, i, "IDF") == bId) ++bCash;
+    }
+    EXPECT_EQ(bCash, 1);
+    EXPECT_EQ(live, static_cast<int>(readRaw(seedFolder + "/DANE/KASA.DBF").records.size()) + 1);
+}
+
+// Numbers after a roll-back, on each road a number is given: station A stopped dead in a new
+// invoice's save before its commit, in the approval of a saved invoice after its data's
+// sync, and in a cash invoice's save after its data's sync; station B (deleted records
+// hidden, as in the documents program) approves two invoices meanwhile; then A's roll-back.
+// In each series (the invoices, the cash receipts) every number given is held once, by a
+// standing record or by a removed one that kept it, and the counters run without a gap.
+TEST_F(SaveKillTest, NumbersAfterARollBackAreHeldOnceAndWithoutAGap)
+{
+    seedForPeers();
+    struct Road {
+        const char* name;
+        const char* point;
+        const char* command; // "%1": a saved invoice's record
+        const char* other;
+    };
+    const Road roads[] = {
+        {"new", "save-commit:1", "invoice 2 2", "invoices 2"},
+        {"approval", "commit-data:1", "approve %1", "invoices 2"},
+        {"cash", "commit-data:1", "invoice 2 1", "invoices 2 1"},
+    };
+    // The counters of a series: the table's records (standing or removed) holding a number.
+    const auto series = [&](const QString& folder, const char* table, const char* field, const char* value) {
+        const RawTable t = readRaw(folder + "/DANE/" + table + ".DBF");
+        std::multiset<int> counters;
+        for (std::size_t i = 0; i < t.records.size(); ++i)
+            if (text(t, i, field).startsWith(value) && !text(t, i, "NUMER").isEmpty())
+                counters.insert(text(t, i, "NUMWEW").left(6).toInt());
+        return counters;
+    };
+    for (const Road& road : roads) {
+        const std::string where = road.name;
+        const QString folder = freshFolder(QStringLiteral("numbers_") + road.name);
+        QString command = QString::fromLatin1(road.command);
+        if (command.contains(QLatin1String("%1")))
+            command = command.arg(otherStationSaves(folder, QStringLiteral("draft 2")));
+        ASSERT_TRUE(runKilled(folder, QString::fromLatin1(road.point), command)) << where;
+        {
+            QDir().mkpath(folder + "/STAN2");
+            testsupport::PeerProcess b;
+            ASSERT_TRUE(b.start(QStringLiteral("save_peer"), {folder, QStringLiteral("STAN2"), kUser},
+                                {QStringLiteral("SUITE_IB7_SCRIPT=") + scriptFile()}));
+            ASSERT_EQ(b.readLine().value_or(QString()), QStringLiteral("ready"));
+            ASSERT_EQ(b.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+            ASSERT_TRUE(b.ask(QStringLiteral("expire 3")).startsWith(QStringLiteral("expired ")));
+            EXPECT_EQ(b.ask(QString::fromLatin1(road.other)), QStringLiteral("invoices 0")) << where;
+            b.finish();
+        }
+        std::vector<ib7seam::Box> boxes;
+        EXPECT_EQ(runStart(folder, &boxes), QStringLiteral("checked 1")) << where;
+        // The roll-back's wait and its end, nothing else.
+        for (const ib7seam::Box& box : boxes)
+            EXPECT_TRUE(box.title == trtext::rollbackTitle || box.title.startsWith(trtext::rollbackDone))
+                << where << ": " << box.title.toStdString();
+        for (const auto& [table, field, value] :
+             {std::tuple{"DOKUMENT", "RDOK", "V"}, std::tuple{"KASA", "TYP", "K+"}}) {
+            const std::multiset<int> counters = series(folder, table, field, value);
+            ASSERT_FALSE(counters.empty()) << where << " " << table;
+            EXPECT_EQ(*counters.begin(), 1) << where << " " << table;
+            EXPECT_EQ(*counters.rbegin(), static_cast<int>(counters.size())) << where << " " << table; // no gap
+            EXPECT_EQ(std::set<int>(counters.begin(), counters.end()).size(), counters.size())
+                << where << " " << table; // each once
+        }
+    }
 }
 
 // Two workstations saving issues, receipts, approvals and deletes of the same goods at once:

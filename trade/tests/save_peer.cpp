@@ -6,10 +6,13 @@
 //
 //   save_peer <folder> <station> <user>
 //   open                         every table of the engine, TOW_SYS, LOCK, the
-//                                valuation and the settlement order  -> "opened <1|0>"
+//                                valuation and the settlement order, deleted records
+//                                hidden as in the documents program -> "opened <1|0>"
 //   invoice <lines> <payment> [<auto>]  a new approved invoice V, with the AutoDokument
 //                                bits given for it                   -> "saved <result> <rec>"
-//   invoices <n>                 n new approved invoices of two lines -> "invoices <failures>"
+//   invoices <n> [<payment>]     n new approved invoices of two lines (paid by transfer
+//                                unless a payment form is given)     -> "invoices <failures>"
+//   draft <lines>                a new invoice V saved, not approved -> "saved <result> <rec>"
 //   correct <rec> <qty>          a correction of the invoice, its first line's quantity
 //                                the one given, approved             -> "saved <result> <rec>"
 //   auto <bits>                  AutoDokument (0 at start)           -> "auto <bits>"
@@ -70,6 +73,7 @@ int main(int argc, char** argv)
                 b4_Enable(1);
                 ok = ok && b4_Open() > 0;
                 if (ok) {
+                    z4hideDeleted(0, 1); // as the documents program does
                     linkCounters();
                     his4LoadFifoLifo();
                     roz4LoadOrder();
@@ -81,6 +85,10 @@ int main(int argc, char** argv)
                 for (int i = 1; i <= w[1].toInt(); ++i)
                     addLine(i % 2 == 1 ? tradetest::ids::goodsA : tradetest::ids::goodsB, i % 5 + 1, 0.50);
                 say(saved(zap4Save(formOf(w[2].toInt()), true)));
+            } else if (cmd == "draft" && w.size() >= 2) {
+                newDocument("V", tradetest::ids::client);
+                for (int i = 1; i <= w[1].toInt(); ++i) addLine(tradetest::ids::goodsA, i, 0.50);
+                say(saved(zap4Save(formOf(payTransfer), false)));
             } else if (cmd == "auto" && w.size() >= 2) {
                 dokSettings.autoDokument = w[1].toInt();
                 say("auto " + num(dokSettings.autoDokument));
@@ -90,7 +98,7 @@ int main(int argc, char** argv)
                     newDocument("V", tradetest::ids::client);
                     addLine(tradetest::ids::goodsA, 1, 0.50);
                     addLine(tradetest::ids::goodsB, 2, 0.20);
-                    if (zap4Save(formOf(payTransfer), true) != 0) ++failures;
+                    if (zap4Save(formOf(w.size() >= 3 ? w[2].toInt() : payTransfer), true) != 0) ++failures;
                 }
                 say("invoices " + num(failures));
             } else if (cmd == "correct" && w.size() >= 3) {

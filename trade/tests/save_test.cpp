@@ -8,6 +8,7 @@
 #include "trade/AP_ZAPIS.h"
 #include "trade/T3_HIST.h"
 #include "trade/T_TRANS.h"
+#include "trade/texts.h"
 
 #include "data/CB_C4DLL.h"
 #include "data/CB_LOCKS.h"
@@ -155,6 +156,7 @@ TEST_F(SaveTest, TheSaveCounterAfter999Is1)
     z4go(hDokument, OpenDok.recNo);
     z4writeStr(QStringLiteral("E999"), hDokument, z4fieldNumber(hDokument, "CHECK"));
     z4flush(hDokument);
+    OpenDok.saveCount = 999; // the document as loaded at that counter
     ASSERT_EQ(zap4Save(formOf(payTransfer), false), 0);
     EXPECT_EQ(field(hDokument, OpenDok.recNo, "CHECK"), QStringLiteral("E001"));
     EXPECT_EQ(OpenDok.saveCount, 1);
@@ -186,6 +188,37 @@ TEST_F(SaveTest, ACashSaleWritesItsReceiptAndThePaidAmount)
     EXPECT_EQ(OpenDok.kasaNote, trtext::kasaDeleted1 + number + trtext::kasaDeleted2);
     EXPECT_DOUBLE_EQ(this->number(hDokument, rec, "SPLATA"), 0.0);
     EXPECT_EQ(field(hDokument, rec, "NALTYP").trimmed(), QStringLiteral("N_+"));
+}
+
+// With the cash note on, the box naming the cash document comes up once the save is
+// committed and its sections are ended: a program stopped while a person leaves it up has
+// nothing to roll back, and no other station waits on it.
+TEST_F(SaveTest, TheCashNoteComesAfterTheCommit)
+{
+    dokSettings.paramProgramu = 8;
+    struct Seen {
+        bool shown = false, inJournal = true;
+        std::int32_t held = -1;
+        QString check;
+    };
+    static Seen seen;
+    seen = Seen{};
+    ib7seam::onShown([](InfoBoxFrm& box) {
+        if (!box.iTitle1->caption().startsWith(trtext::kasaWritten)) return;
+        seen.shown = true;
+        seen.inJournal = tr4InJournal();
+        seen.held = lockHeldMask;
+    });
+    newDocument("V", ids::client);
+    addLine(ids::goodsA, 2, 0.50);
+    const std::int16_t r = zap4Save(formOf(payCash), true);
+    ib7seam::onShown(nullptr);
+    ASSERT_EQ(r, 0);
+    EXPECT_TRUE(seen.shown);
+    EXPECT_FALSE(seen.inJournal);
+    EXPECT_EQ(seen.held, 0);
+    EXPECT_TRUE(OpenDok.kasaNote.isEmpty());
+    EXPECT_EQ(cashOf(OpenDok.IDF).size(), 1u);
 }
 
 TEST_F(SaveTest, ACashPurchaseWritesAPayout)
@@ -511,6 +544,84 @@ TEST_F(SaveTest, ASaveWhileAnotherStationSavesAsksNamingTheHolder)
 } // namespace
 
 namespace {
+
+// Station A has a saved goods issue open, and its approval was refused (a date before the
+// last numbered issue), which let its edit locks go. Station B then edits and approves the
+// issue, approves it as it stands, or deletes it. A's next save or delete of its stale copy
+// is refused with the message of a document changed elsewhere: B's document, lines and
+// stock stand as B left them.
+TEST_F(SaveTest, ASaveOrDeleteOfADocumentAnotherStationChangedIsRefused)
+{
+    const QString script = dir.path() + "/answers.txt";
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("default OK\n");
+    }
+    // The data set's first start: first in, first out.
+    ib7seam::answer(IB7_YES);
+    ib7seam::answer(IB7_YES);
+    his4LoadFifoLifo();
+    z4flush(0);
+    testsupport::PeerProcess b;
+    ASSERT_TRUE(b.start(QStringLiteral("save_peer"), {dir.path(), QStringLiteral("STAN2"), QStringLiteral("Demo")},
+                        {QStringLiteral("SUITE_IB7_SCRIPT=") + script}));
+    ASSERT_EQ(b.readLine().value_or(QString()), QStringLiteral("ready"));
+    ASSERT_EQ(b.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+    // The last numbered issue, of the 15th.
+    newDocument("W", ids::client);
+    addLine(ids::goodsB, 1, 0.50);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    struct Case {
+        const char* other; // B's command on the issue
+        bool aDeletes; // A deletes its copy instead of saving it
+        const char* answer; // B's answer, up to the record
+    };
+    const Case cases[] = {
+        {"relines", false, "saved 0"},  {"relines", true, "saved 0"},  {"approve", true, "saved 0"},
+        {"delete", false, "deleted 0"}, {"delete", true, "deleted 0"},
+    };
+    for (const Case& c : cases) {
+        const std::string where = std::string(c.other) + (c.aDeletes ? " delete" : " save");
+        newDocument("W", ids::client);
+        addLine(ids::goodsA, 2, 0.50);
+        addLine(ids::goodsB, 1, 0.50);
+        ASSERT_EQ(zap4Save(formOf(payTransfer), false), 0) << where;
+        const std::int32_t rec = OpenDok.recNo, idf = OpenDok.IDF;
+        DokFormValues early = formOf(payTransfer);
+        early.date = QStringLiteral("20240310");
+        ib7seam::clearBoxes();
+        ASSERT_EQ(zap4Save(early, true), 1) << where;
+        OpenDok.DATA = QStringLiteral("20240315");
+
+        ASSERT_TRUE(
+            b.ask(QStringLiteral("%1 %2").arg(QLatin1String(c.other)).arg(rec)).startsWith(QLatin1String(c.answer)))
+            << where;
+        z4refresh(0);
+        const QString check = field(hDokument, rec, "CHECK"), numer = field(hDokument, rec, "NUMER");
+        z4go(hDokument, rec);
+        const bool deleted = z4deleted(hDokument) != 0;
+        const std::vector<std::int32_t> lines = linesOf(idf);
+        const Stock a = stockOf(ids::goodsA, ids::magMain), bStock = stockOf(ids::goodsB, ids::magMain);
+
+        dokLines[1].qty = amountOf(5);
+        ib7seam::clearBoxes();
+        EXPECT_EQ(c.aDeletes ? zap4Delete() : zap4Save(formOf(payTransfer), true), 1) << where;
+        EXPECT_TRUE(shown(trtext::documentChanged)) << where;
+        EXPECT_TRUE(zap4StoredChanged()) << where;
+        z4refresh(0);
+        EXPECT_EQ(field(hDokument, rec, "CHECK"), check) << where;
+        EXPECT_EQ(field(hDokument, rec, "NUMER"), numer) << where;
+        z4go(hDokument, rec);
+        EXPECT_EQ(z4deleted(hDokument) != 0, deleted) << where;
+        EXPECT_EQ(linesOf(idf), lines) << where;
+        EXPECT_EQ(stockOf(ids::goodsA, ids::magMain), a) << where;
+        EXPECT_EQ(stockOf(ids::goodsB, ids::magMain), bStock) << where;
+        EXPECT_EQ(lockHeldMask, 0) << where;
+        EXPECT_FALSE(tr4InJournal()) << where;
+    }
+    b.finish();
+}
 
 TEST_F(SaveTest, AnApprovedReceiptSetsTheCardsSalePrices)
 {

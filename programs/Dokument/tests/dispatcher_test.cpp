@@ -937,6 +937,50 @@ TEST_F(Dispatcher, TwoWorkstationsApprovingOneKind)
     EXPECT_NE(OpenDok.NUMER, theirNumber);
 }
 
+// The window's approval refused (a date before the last numbered invoice) has let its edit
+// locks go; another workstation then approves the same invoice. The window's next save of
+// its stale copy is refused with the message of a document changed elsewhere, the editing
+// ends and the window shows the invoice as stored: the other station's approval stands.
+TEST_F(Dispatcher, ASaveOfADocumentAnotherStationApprovedMeanwhileShowsItAgain)
+{
+    ib7seam::answer(IB7_YES); // the data set's stock order, first in, first out
+    ib7seam::answer(IB7_YES);
+    his4LoadFifoLifo();
+    newInvoice();
+    OpenDok.DATA = QStringLiteral("20240314");
+    ASSERT_EQ(app_ApproveDok(), 0);
+    newInvoice();
+    ASSERT_EQ(app_SaveDok(1), 0);
+    const std::int32_t rec = OpenDok.recNo;
+    OpenDok.DATA = QStringLiteral("20240310");
+    EXPECT_NE(app_ApproveDok(), 0);
+    ASSERT_EQ(OpenDok.dokState, QStringLiteral("S"));
+
+    testsupport::PeerProcess other;
+    ASSERT_TRUE(
+        other.start(QStringLiteral("save_peer"), {dir.path(), QStringLiteral("STAN3"), QStringLiteral("Demo")}));
+    ASSERT_EQ(other.readLine().value_or(QString()), QStringLiteral("ready"));
+    ASSERT_EQ(other.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+    ASSERT_EQ(other.ask(QStringLiteral("approve %1").arg(rec)), QStringLiteral("saved 0 %1").arg(rec));
+    other.finish();
+    z4refresh(0);
+    const QString check = stored("CHECK"), number = stored("NUMER");
+    ASSERT_FALSE(number.isEmpty());
+
+    OpenDok.DATA = QStringLiteral("20240315");
+    OpenDok.dokFlags = static_cast<std::int16_t>(OpenDok.dokFlags | 2); // still being edited
+    ib7seam::clearBoxes();
+    EXPECT_EQ(app_SaveDok(1), -1);
+    EXPECT_TRUE(titles().contains(trtext::documentChanged)) << titles().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(OpenDok.dokFlags & 2, 0);
+    EXPECT_EQ(OpenDok.recNo, rec);
+    EXPECT_EQ(OpenDok.dokState, QStringLiteral("Z"));
+    EXPECT_EQ(OpenDok.NUMER.trimmed(), number);
+    EXPECT_EQ(stored("CHECK"), check);
+    EXPECT_EQ(stored("NUMER"), number);
+    EXPECT_FALSE(tr4InJournal());
+}
+
 // A transfer out saved from the window takes its id and the one below it, for its
 // transfer in, in one step of the counter: approved, its transfer in has that id of its own
 // and the document saved before it stays as it was.

@@ -451,8 +451,8 @@ TEST_F(KasSaveTest, AnotherWorkstationsSaveAfterAStopStaysAndTheHalfSaveGoes)
                     EXPECT_EQ(now[i], byOtherImage[table][i]) << at; // the other's stands
                 else if (i < seen.size())
                     EXPECT_EQ(now[i], seen[i]) << at; // as it was
-                else
-                    EXPECT_TRUE(now[i].startsWith('*') && now[i].mid(1).trimmed().isEmpty()) << at; // removed
+                else // removed; a cash record the other numbered on from keeps its number
+                    EXPECT_TRUE(now[i].startsWith('*') && (now[i].mid(1).trimmed().isEmpty() || table == "KASA")) << at;
             }
         }
         // The other's KP stands with its number, once among the standing records.
