@@ -569,7 +569,7 @@ TEST_F(DokEvents, GoodsMovedIntoTheServicesGroupMarkTheirStock)
 // upper case in the bookselling profile; refused, the goods item has no producer.
 TEST_F(DokEvents, ProducerWrittenByTheGoodsWindow)
 {
-    u4setCounter(hOsoby, 2, QStringLiteral("DkIDDK")); // the contractors' ids from their counter
+    app_DefFields(); // the program's declarations bind the ids to their counters
     const auto write = [](const QString& text) {
         z4go(hTowHurt, ids::goodsA);
         EXPECT_EQ(z4lockCurrent(hTowHurt), 0);
