@@ -4,6 +4,7 @@
 #include "data/T3_DBF.h"
 #include "programs/Dokument/AA_INIT.h"
 #include "programs/Dokument/DOK_ARR.h"
+#include "programs/Dokument/DOK_KIND.h"
 #include "programs/Dokument/settings.h"
 #include "trade/opendok.h"
 #include "ui/MV_EVENT.h"
@@ -722,4 +723,6 @@ ServiceFrm::ServiceFrm() : forms::Form(QStringLiteral("ServiceFrm"))
     Key[0]->setCaption(QStringLiteral("&Zamknij"));
     Key[0]->move(5400, 4380, 1500, 390);
     Key[0]->onClick = [this] { hide(); };
+    // The operation chosen in the list, by its index.
+    Key[1]->onClick = [this] { app_ServiceRepair(std::max(0, OpList->listIndex())); };
 }

@@ -981,9 +981,15 @@ TEST_F(DokWindowDocs, ServiceRepairsPutASavedReceiptRight)
     ASSERT_EQ(z4readDouble(hDokument, 17), 24.6);
     fr7seam::enable();
     QString info;
-    fr7seam::onShown([&info](forms::Form& f) { info = f.get<forms::TextBox>(QStringLiteral("DokInfo"))->text(); });
+    // The second operation chosen in the window's list and "&Wykonaj" clicked at its place.
+    fr7seam::onShown([&info](forms::Form& f) {
+        forms::testing::FormDriver d(f);
+        d.keyCode(QStringLiteral("OpList"), -1, 40);
+        d.clickAt(d.placeOf(QStringLiteral("Key"), 1));
+        info = f.get<forms::TextBox>(QStringLiteral("DokInfo"))->text();
+    });
     fr7seam::step(QStringLiteral("ServiceFrm click Key(0)"));
-    app_ServiceRepair(1);
+    app_ShowDokInfo();
     EXPECT_EQ(fr7seam::pendingSteps(), 0);
     fr7seam::onShown(nullptr);
     fr7seam::disable();
