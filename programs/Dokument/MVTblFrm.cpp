@@ -28,6 +28,8 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <QString>
 
 using forms::Control;
@@ -470,9 +472,13 @@ DokTblFrm::DokTblFrm() : forms::Form(QStringLiteral("MVTblFrm"))
     }
     for (forms::Label* l : c7Label)
         if (l) l->onClick = [this] { DBText[9]->setFocus(); };
-    for (int n = 1; n < 6; ++n) {
-        FunPocket[n]->onMouseDown = [this, n](int, int, double x, double y) {
+    // A press on a pocket opens the pocket it means (the lower part of one means the next);
+    // the click that the release of that press gives is then already done.
+    auto pressed = std::make_shared<int>(-1);
+    for (int n = 0; n < 6; ++n) {
+        FunPocket[n]->onMouseDown = [this, n, pressed](int, int, double x, double y) {
             const int chosen = pocketForPress(n, x, y, fp7current());
+            *pressed = n;
             fr7click(*FunPocket[chosen]);
         };
     }
@@ -488,6 +494,14 @@ DokTblFrm::DokTblFrm() : forms::Form(QStringLiteral("MVTblFrm"))
     }
     onResize = [] { app_ArrangeWindow(); };
     fr7setupForm(*this, kMainFormNumber);
+    for (int n = 0; n < 6; ++n) {
+        std::function<void()> click = FunPocket[n]->onClick;
+        FunPocket[n]->onClick = [n, pressed, click] {
+            const bool byPress = *pressed == n;
+            *pressed = -1;
+            if (!byPress && click) click();
+        };
+    }
     // The grids' cell editors, scroll bars, table labels, the fast list and the print
     // panel come from the grid layer.
     g4evSetupTableWindow(*this);

@@ -460,6 +460,34 @@ protected:
     }
 };
 
+// A press on a pocket's picture, at its place on the window, opens the pocket it means: the
+// lower part of a pocket means the next one (unless it is the open pocket's, away from its
+// left edge), the first pocket means the second; the release opens nothing else.
+TEST_F(DokWindow, APressOnAPocketOpensThePocketItMeans)
+{
+    DokTblFrm& w = mainWindow();
+    w.move(0, 0, 15360, 9600);
+    w.show(0);
+    app_ArrangeWindow();
+    forms::testing::settle();
+    forms::testing::FormDriver d(w);
+    struct Case {
+        int open, pressed;
+        bool low;
+        int opened;
+    };
+    const Case cases[] = {{4, 2, true, 3}, {4, 2, false, 2}, {2, 2, true, 2}, {4, 5, true, 5}, {3, 0, false, 1}};
+    for (const Case& c : cases) {
+        fp7openPocket(*w.FunPocket[c.open]);
+        forms::testing::settle();
+        ASSERT_EQ(fp7current(), c.open);
+        const int h = w.FunPocket[c.pressed]->height() / forms::Screen::twipsPerPixelY();
+        d.clickAt(d.placeOf(QStringLiteral("FunPocket"), c.pressed, QPoint(20, c.low ? h - 3 : 3)));
+        forms::testing::settle();
+        EXPECT_EQ(fp7current(), c.opened) << c.open << " " << c.pressed << (c.low ? " low" : " high");
+    }
+}
+
 TEST_F(DokWindow, MenusByRightsAndAutoDokument)
 {
     DokTblFrm& w = mainWindow();
