@@ -551,6 +551,11 @@ void DokTblFrm::loadSteps()
         }
         move(x, y, w, h);
     });
+    // The window state it was left in: maximised comes back maximised, a minimised one
+    // comes back normal.
+    step([this] {
+        if (fl4.winStyle != 1) setWindowState(fl4.winStyle == 2 ? 2 : 0);
+    });
     step([this] {
         if (Control* lib = control(QStringLiteral("LibPanel"), 1)) lib->setVisible(appSettings.TabelaTowarow);
         mnu_ShowTow->setChecked(appSettings.TabelaTowarow);

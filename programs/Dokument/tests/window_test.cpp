@@ -488,6 +488,23 @@ TEST_F(DokWindow, APressOnAPocketOpensThePocketItMeans)
     }
 }
 
+// The window comes back in the state it was left in: maximised as maximised, normal and
+// minimised as normal.
+TEST_F(DokWindow, ComesBackInTheStateItWasLeftIn)
+{
+    const std::pair<int, int> cases[] = {{2, 2}, {0, 0}, {1, 0}};
+    for (const auto& [style, state] : cases) {
+        mainWindowDestroyForTests();
+        fl4.winStyle = style;
+        mainWindowCreate();
+        mainWindow().load();
+        mainWindow().show(0);
+        forms::testing::settle();
+        EXPECT_EQ(mainWindow().windowState(), state) << style;
+    }
+    fl4.winStyle = 0;
+}
+
 TEST_F(DokWindow, MenusByRightsAndAutoDokument)
 {
     DokTblFrm& w = mainWindow();
