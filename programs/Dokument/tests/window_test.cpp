@@ -45,7 +45,9 @@
 #include "views/MV_LL7.h"
 
 #include <string_view>
+#include <QApplication>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -891,6 +893,50 @@ TEST_F(DokWindowDocs, DocumentsMadeByTheEngine)
     service.show(0);
     forms::testing::settle();
     EXPECT_FALSE(forms::testing::saveScreenshot(service, QStringLiteral("dokument_service")).isEmpty());
+}
+
+// A click into the issue date while the supplier's number is being typed ends the number's
+// editor: the number stays as typed, the caret goes into the date and what is typed next
+// is the date's.
+TEST_F(DokWindowDocs, AClickIntoTheDateWhileTheNumberIsTyped)
+{
+    using namespace tradetest;
+    show(saved("P", ids::supplier, {{ids::goodsA, 10, 0.50}}, savescene::payTransfer, false));
+    fr7seam::enable();
+    fr7seam::step(QStringLiteral("AskPz command =OK")); // the new receipt's parameters
+    ASSERT_EQ(app_Command(QStringLiteral("NOWY")), 0);
+    EXPECT_EQ(fr7seam::pendingSteps(), 0);
+    fr7seam::disable();
+    ASSERT_EQ(OpenDok.RDOK, QStringLiteral("P"));
+    forms::testing::settle();
+    DokTblFrm& w = mainWindow();
+    ASSERT_TRUE(w.DBText[12]->visible());
+    ASSERT_TRUE(w.DBMEdit[2]->visible());
+    forms::testing::FormDriver d(w);
+    // Keys go where the focus is, as the keyboard's do.
+    const auto typeHere = [](const QString& text) {
+        for (QChar ch : text) {
+            QWidget* f = QApplication::focusWidget();
+            ASSERT_NE(f, nullptr);
+            const Qt::Key k = ch == QLatin1Char('/') ? Qt::Key_Slash : Qt::Key(ch.toUpper().unicode());
+            QTest::sendKeyEvent(QTest::Press, f, k, QString(ch), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, f, k, QString(ch), Qt::NoModifier);
+            forms::testing::processEvents();
+        }
+    };
+    d.clickAt(d.placeOf(QStringLiteral("DBText"), 12));
+    forms::testing::processEvents();
+    ASSERT_EQ(w.activeControl(), w.DBText[12]);
+    w.DBText[12]->setSelStart(0);
+    w.DBText[12]->setSelLength(int(w.DBText[12]->text().size()));
+    typeHere(QStringLiteral("fk/2026/2"));
+    d.clickAt(d.placeOf(QStringLiteral("DBMEdit"), 2));
+    forms::testing::processEvents();
+    EXPECT_EQ(w.activeControl(), w.DBMEdit[2]);
+    typeHere(QStringLiteral("22122026"));
+    EXPECT_EQ(w.DBText[12]->text(), QStringLiteral("fk/2026/2"));
+    EXPECT_EQ(OpenDok.NUMER2, QStringLiteral("fk/2026/2"));
+    EXPECT_TRUE(w.DBMEdit[2]->text().startsWith(QStringLiteral("22"))) << w.DBMEdit[2]->text().toStdString();
 }
 
 // Editing the goods item of the open document from the goods panel: the window shows its
