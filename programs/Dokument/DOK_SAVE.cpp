@@ -428,6 +428,12 @@ std::int16_t app_SaveDok(std::int16_t silent)
         step([&d] {
             TInfo_Update(0, false, -1);
             app_TowPanel(QString(), 0, d.IDM);
+            // An approved document's lines show the values of fields 43 and 44 anew.
+            if (d.dokState == QLatin1String("Z") && dokLinesTable > 0 && g4fieldCol(dokLinesTable, 43) >= 0)
+                for (int field : {43, 44}) {
+                    const int col = g4fieldCol(dokLinesTable, field);
+                    if (col >= 0) g4refreshCol(dokLinesTable, col);
+                }
         });
         saved = checked == 0 && prepared == 0 && written == 0;
         // Only a save that went through enters the viewed list: a failed first save

@@ -151,10 +151,11 @@ TEST_F(DokDemoScreens, SmallWindowsOfCreationAndPayment)
     fr7seam::step(QStringLiteral("DokSprzAsk command =ANULUJ"));
     app_AskSalesKind(QStringLiteral("W"));
     // The payment and change of the invoice.
-    QString toPay;
-    fr7seam::onShown([this, &toPay](forms::Form& f) {
+    QString toPay, paidShown = QStringLiteral("?");
+    fr7seam::onShown([this, &toPay, &paidShown](forms::Form& f) {
         shots << f.name();
         toPay = f.get<forms::Label>(QStringLiteral("DbLabel"), 0)->caption();
+        paidShown = f.get<forms::TextBox>(QStringLiteral("DbText"), 0)->text();
         EXPECT_FALSE(forms::testing::saveScreenshot(f, QStringLiteral("dokument_demo_wplata")).isEmpty());
     });
     fr7seam::step(QStringLiteral("Wplata command =ANULUJ"));
@@ -164,6 +165,7 @@ TEST_F(DokDemoScreens, SmallWindowsOfCreationAndPayment)
     EXPECT_GT(due, Money());
     EXPECT_EQ(toPay, fm4money(fmValue(due)));
     EXPECT_TRUE(toPay.contains(QLatin1Char(','))) << toPay.toStdString();
+    EXPECT_TRUE(paidShown.isEmpty()) << paidShown.toStdString(); // a new amount: nothing paid yet
     showShots();
     // A new goods item typed on the document: the goods card the command opens, then the
     // small window of a new goods item.
