@@ -939,6 +939,26 @@ TEST_F(DokWindowDocs, AClickIntoTheDateWhileTheNumberIsTyped)
     EXPECT_TRUE(w.DBMEdit[2]->text().startsWith(QStringLiteral("22"))) << w.DBMEdit[2]->text().toStdString();
 }
 
+// Loading a document of another kind selects that kind's pocket and tab for the document
+// without a new document and without setting the document list to that kind: the list
+// keeps its title and filter.
+TEST_F(DokWindowDocs, LoadingADocumentOfAnotherKindKeepsTheList)
+{
+    using namespace tradetest;
+    const std::int32_t receipt = saved("P", ids::supplier, {{ids::goodsA, 10, 0.50}}, savescene::payTransfer, false);
+    show(saved("V", ids::client, {{ids::goodsA, 1, 0.50}}, savescene::payTransfer, false));
+    ASSERT_EQ(app_SelectKind(QStringLiteral("V")), 0);
+    const QString title = fnd__ListTitle();
+    z4setFilterExpr(hDokument, QStringLiteral("IDDK>0"));
+    ASSERT_EQ(app_LoadDok(receipt), 0);
+    forms::testing::settle();
+    EXPECT_EQ(OpenDok.recNo, receipt);
+    EXPECT_EQ(OpenDok.RDOK, QStringLiteral("P"));
+    EXPECT_EQ(fnd__ListTitle(), title);
+    EXPECT_EQ(z4getFilterExpr(hDokument), QStringLiteral("IDDK>0"));
+    z4setFilterExpr(hDokument, QString());
+}
+
 // Editing the goods item of the open document from the goods panel: the window shows its
 // card with the name and number locked; OK writes the card and the document's lines of
 // that goods item take the new weight, Cancel writes nothing, and without right 54
