@@ -908,6 +908,7 @@ TEST_F(DokWindowDocs, AClickIntoTheDateWhileTheNumberIsTyped)
     EXPECT_EQ(fr7seam::pendingSteps(), 0);
     fr7seam::disable();
     ASSERT_EQ(OpenDok.RDOK, QStringLiteral("P"));
+    app_ShowGoodsPanel(true); // as the demo's wide screen shows it
     forms::testing::settle();
     DokTblFrm& w = mainWindow();
     ASSERT_TRUE(w.DBText[12]->visible());
