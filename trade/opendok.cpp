@@ -7,6 +7,7 @@
 #include "trade/dokkinds.h"
 #include "trade/texts.h"
 #include "trade/AP_V_TOW.h"
+#include "trade/T3_FIRMY.h"
 #include "trade/warehouse_services.h"
 
 #include "data/BQ_FMT.h"
@@ -160,6 +161,55 @@ void dok__resetForTests()
     g_connLockCheck = nullptr;
     g_findSourceWz = nullptr;
     tow__InitArrays();
+}
+
+// --- Settings ------------------------------------------------------------------------------
+namespace {
+
+// A number of the section (no number: 0), within the range the setting's type holds.
+std::int32_t settingNumber(const QString& file, const QString& key, const QString& def, bool small)
+{
+    const double v = ut7val(ut7iniGet(dokSettingsSection, key, def, file, false));
+    const double lo = small ? -32768.0 : -2147483648.0, hi = small ? 32767.0 : 2147483647.0;
+    return std::int32_t(std::clamp(v, lo, hi));
+}
+// An amount with a decimal comma or point; anything else is 0.
+Money settingAmount(const QString& file, const QString& key)
+{
+    return Money::fromText(ut7iniGet(dokSettingsSection, key, QStringLiteral("0"), file, false)).value_or(Money());
+}
+
+} // namespace
+
+DokSettings dok__ReadSettings(const QString& iniFile)
+{
+    DokSettings e;
+    const auto number = [&iniFile](const char* key, std::int32_t def, bool small) {
+        return settingNumber(iniFile, QString::fromUtf8(key), QString::number(def), small);
+    };
+    e.paramRobocze = number("ParamRoboczeDokumentów", 0, false);
+    e.paramNowych = number("ParamNowychDokumentów", 0, false);
+    e.paramProgramu = number("ParamRoboczeProgramu", 8, false);
+    e.paramWydruku = number("ParamWydruku", 201, true);
+    e.autoDokument = number("AutoDokument", 4095, true);
+    e.kontoZak = number("KontoZak", 1, true);
+    e.maxGotowka = settingAmount(iniFile, QStringLiteral("MaxGotówka"));
+    e.minFaktura = settingAmount(iniFile, QStringLiteral("MinFaktura"));
+    return e;
+}
+
+bool dok__CompanyPaysVat()
+{
+    // A data set without its company record has no flag to say otherwise: the engine's
+    // default, a VAT payer.
+    if (hFirmy <= 0 || firm4Current() <= 0) return true;
+    return firm4VatPayer();
+}
+
+void dok__LoadSettings(const QString& iniFile)
+{
+    dokSettings = dok__ReadSettings(iniFile);
+    dokSettings.vatPayer = dok__CompanyPaysVat();
 }
 
 // --- FLAGS ---------------------------------------------------------------------------------

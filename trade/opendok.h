@@ -141,6 +141,18 @@ struct DokSettings {
 
 extern DokSettings dokSettings;
 
+// The section of the settings file that holds the engine's settings, whichever program
+// makes the documents.
+inline const QString dokSettingsSection = QStringLiteral("Dokumenty Solvanta");
+// The engine's settings as that section of the settings file holds them (a missing key:
+// its default); the VAT-payer flag is left at its default.
+DokSettings dok__ReadSettings(const QString& iniFile);
+// The current company of FIRMY pays VAT (true when FIRMY is not open or names no company).
+bool dok__CompanyPaysVat();
+// Every program that makes documents sets the engine's settings here at its start: from
+// the settings file and the company record.
+void dok__LoadSettings(const QString& iniFile);
+
 // The program's current warehouse and the branch of its current document.
 struct DokProgramState {
     std::int32_t curMag = 0;

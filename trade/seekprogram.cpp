@@ -15,6 +15,8 @@
 
 #include "platform/forms/screen.h"
 
+#include <algorithm>
+
 namespace {
 
 bool g_goods = true;
@@ -29,16 +31,17 @@ void note(const QString& line)
 
 void end(bool) { appEnd(); }
 
-// The start both programs share: the default place (the right half of the screen from
-// its top), the settings, the suite manager's link, the window, the engine and the
-// tables tried until they open, then the search made ready.
+// The start both programs share: the default place (the right half of the screen, below
+// the suite's bar where the documents window starts too, wide enough for the names), the
+// settings, the suite manager's link, the window, the engine and the tables tried until
+// they open, then the search made ready.
 void start(bool goods, const QString& section, std::int16_t (*tables)())
 {
     g_goods = goods;
     fl4.winX = forms::Screen::width() / 2;
-    fl4.winY = 0;
-    fl4.winWidth = 4890;
-    fl4.winHeight = 6000;
+    fl4.winY = forms::Screen::height() / 6;
+    fl4.winWidth = std::max(4890, forms::Screen::width() / 2);
+    fl4.winHeight = std::max(6000, forms::Screen::height() - 2 * (forms::Screen::height() / 6));
     ut7setOwnSection(section);
     fl4readIni();
     fm4initFormats();

@@ -7,6 +7,7 @@
 #include "programs/Dokument/DOK_TOWP.h"
 #include "programs/Dokument/DOK_LINES.h"
 #include "programs/Dokument/MVTblFrm.h"
+#include "trade/opendok.h"
 #include "trade/T3_HIST.h"
 #include "trade/T3_NAL.h"
 #include "trade/T3_ROZL.h"
@@ -323,10 +324,7 @@ void Main()
         firm4InitTable();
         firm4Current();
     });
-    step(21, [] {
-        const int digit = hFirmy > 0 ? db4fieldDigit(hFirmy, 37, 1) : 0;
-        appSettings.vatPayer = digit > 0 && digit % 2 == 1;
-    });
+    step(21, [] { appSettings.vatPayer = dok__CompanyPaysVat(); });
     step(22, [] {
         exp4LoadFirma();
         fl4close(hFirmy);

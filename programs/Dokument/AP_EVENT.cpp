@@ -447,7 +447,7 @@ void dokHook(int16& code, int16& source, int16& handle, int16& result)
         case EVNT_LIST_CHOSEN: result = app_ListChosen(evntI[5], evntL[0]); break;
         case EVNT_LIST_CLOSED: app_ListClosed(evntI[5], evntI[8] != 0); break;
         case EVNT_PRINT:
-            if (g_calls.printSelection) g_calls.printSelection();
+            if (g_calls.printSelection) result = g_calls.printSelection();
             break;
         case EVNT_PRINT_PANEL:
             if (dokBusy)

@@ -43,7 +43,9 @@ struct DokEventCalls {
     std::function<std::int16_t(const QString& text)> command;
     std::function<std::int16_t(const QString& text)> menuCommand;
     std::function<void(const QString& text)> timerAction;
-    std::function<void()> printSelection; // the document list's selection into evntS(3)
+    // The document the print panel prints and the list's selection into evntS(3); non-zero
+    // when there is none to print.
+    std::function<std::int16_t()> printSelection;
     std::function<std::int16_t(std::int32_t rec)> finderChosen;
     std::function<void()> finderClosed;
     // Whether the document search panel is shown.

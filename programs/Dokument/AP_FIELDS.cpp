@@ -736,13 +736,34 @@ std::int32_t windowRecord()
     return b ? b->recNo : 0;
 }
 
-// The goods of the program's branch with the key in the tag, other than the window's.
+// A key without the blanks that pad it.
+QString unpadded(const QString& key)
+{
+    qsizetype n = key.size();
+    while (n > 0 && key.at(n - 1) == QLatin1Char(' ')) --n;
+    return key.left(n);
+}
+
+// The goods of the program's branch whose whole key in the tag is the key, other than the
+// window's. The seek finds a key that only begins with the one sought ("A-100" for "A-1"),
+// so every record from the one found on is compared whole, and the window's own record is
+// passed over.
 bool otherGoodsWith(const QString& tag, const QString& key, QString& name)
 {
     db4KeepState keep(hTowHurt);
     z4setFilterExpr(hTowHurt, QStringLiteral("IDLAN='") + dokProgram.curBranch + QLatin1Char('\''));
-    const bool found
-        = !key.isEmpty() && z4seek(hTowHurt, tag, key.toUpper()) == 0 && z4recNo(hTowHurt) != windowRecord();
+    const QString wanted = unpadded(cp1250::upperText(key));
+    bool found = false;
+    if (!wanted.isEmpty()) {
+        const std::int32_t own = windowRecord();
+        for (std::int16_t r = z4seek(hTowHurt, tag, wanted); r == 0 && z4eof(hTowHurt) == 0; r = z4skip(hTowHurt, 1)) {
+            if (unpadded(z4keyValue(hTowHurt)) != wanted) break;
+            if (z4recNo(hTowHurt) != own) {
+                found = true;
+                break;
+            }
+        }
+    }
     if (found) name = z4readStr(hTowHurt, F_TH_NAZWA);
     z4setFilterExpr(hTowHurt, QString());
     return found;

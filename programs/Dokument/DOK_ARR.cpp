@@ -243,7 +243,9 @@ void app_ArrangeWindow()
     const DokLayout l
         = app_ComputeLayout(w.width(), w.height(), frameW, frameH, icons, dokGoodsPanelShown, grid2,
                             w.FastIcon0->width(), w.FastButton0->width(), w.funSel[1]->height(), columnsH);
-    if (l.width != w.width() || l.height != w.height()) w.move(w.left(), w.top(), l.width, l.height);
+    // A maximised window keeps the size the screen gives it.
+    if (w.windowState() == 0 && (l.width != w.width() || l.height != w.height()))
+        w.move(w.left(), w.top(), l.width, l.height);
 
     w.IconBox->move(0, 0, l.iconWidth > 0 ? l.iconWidth : w.FastIcon0->width() + px(), l.height - frameH);
     w.Panel[2]->move(l.mainLeft, 0, l.stripWidth, w.funSel[1]->height() + py());

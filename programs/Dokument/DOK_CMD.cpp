@@ -478,12 +478,22 @@ void app_RegisterDokCommands()
     c.saveDok = [](int) { return app_SaveDok(0); };
     c.loadDok = [](std::int32_t rec) { return app_LoadDok(rec); };
     c.timerAction = [](const QString& text) { app_TimerAction(text); };
-    c.printSelection = [] {
+    c.printSelection = []() -> std::int16_t {
         // The panel prints DOKUMENT's current record: put it on the document the user points
         // at (the list's row or the open document) whatever the list's reading left current.
+        // Without one (a new document not saved yet, a list row without a record) nothing is
+        // printed: the record DOKUMENT stands on would be another document.
         const std::int32_t rec = fnd__PointedRec();
-        if (rec > 0 && hDokument != 0 && z4go(hDokument, rec) == 0) evntL[1] = rec;
+        if (rec <= 0 || hDokument == 0 || z4go(hDokument, rec) != 0) {
+            ib7msg(fnd__IsListShown() ? QStringLiteral("Nie wskazano dokumentu do wydruku.")
+                                      : QStringLiteral("Dokument nie jest jeszcze zapisany. Przed wydrukiem trzeba go "
+                                                       "zapisać."),
+                   64);
+            return 1;
+        }
+        evntL[1] = rec;
         evntS[3] = app_PrintSelection();
+        return 0;
     };
 }
 

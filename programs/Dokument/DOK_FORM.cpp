@@ -245,7 +245,7 @@ void app_SetupHeader()
     const bool party = p.partyMode != 2;
     for (int i : {0, 1, 2, 3, 4, 5, 7, 8, 13}) w.DBText[i]->setVisible(party);
     for (int i : {0, 1, 3, 4, 5, 6, 8, 15, 17}) w.c7Label[i]->setVisible(party);
-    for (int i : {0, 1, 2, 3, 5, 7}) w.c7frame[i]->setVisible(false);
+    for (int i : {0, 1, 2, 3, 5, 7}) w.c7frame[i]->setVisible(party);
     w.Shape1->setVisible(party);
     if (party) app_SetContractorArea(p.partyMode == 0);
 

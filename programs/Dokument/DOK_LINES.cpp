@@ -13,6 +13,7 @@
 #include "trade/AP_DOKUMENT.h"
 #include "trade/AP_TOWED.h"
 #include "views/MV_G4.h"
+#include "platform/forms/grid.h"
 #include "views/g7memory.h"
 #include "views/tabledefs.h"
 
@@ -317,6 +318,14 @@ std::int16_t app_ApplyLineColumns(bool changed)
         }
     }
     if (changed) app_FitNameColumn();
+    // The current cell of both grids goes to the first line's first column.
+    for (g4tHandle t : {dokLinesTable, dokSecondTable}) {
+        LiveTbl* l = t > 0 ? g4tbl(t) : nullptr;
+        forms::Grid* g = l ? l->grid.data() : nullptr;
+        if (!g || g->rows() <= 1 || g->cols() <= g->fixedCols()) continue;
+        g->setRow(1);
+        g->setCol(g->fixedCols());
+    }
     return 0;
 }
 

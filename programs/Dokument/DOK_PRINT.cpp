@@ -37,6 +37,7 @@
 #include "views/g4editor.h"
 
 #include "platform/forms/controls.h"
+#include "platform/dde/dde.h"
 
 #include <QFileInfo>
 
@@ -149,7 +150,7 @@ std::int16_t app_PrintDok(const QString& report, std::int16_t direct, const QStr
     g4holdEditor();
     suiteBeep();
     if (r == -2)
-        ib7msg(QStringLiteral("Problem z komunkiacją z Menadżerem Wydruków. (") + QStringLiteral("DDE")
+        ib7msg(QStringLiteral("Problem z komunkiacją z Menadżerem Wydruków. (") + dde::errorText(dde::Error::Timeout)
                    + QStringLiteral(")"),
                80);
     else

@@ -65,8 +65,6 @@ enum : int { DK_DISCOUNT = 48, DK_PAID = 51, OS_NAZWA = 4 };
 constexpr int F_DK_NUMER = 11, F_DK_NUMWEW = 13, F_DK_KW = 29;
 constexpr int F_MG_NAZWA = 4, F_MG_RABAT = 10;
 
-bool g_kindGuard = false;
-
 bool is(const QString& kind, const char* letters)
 {
     return kind.size() == 1 && QString::fromLatin1(letters).contains(kind.at(0));
@@ -147,21 +145,24 @@ void showStoredAgain()
 
 } // namespace
 
-bool app_KindGuard() { return g_kindGuard; }
+// One guard for the kind selection: while a document's own kind is selected (its load, a
+// document made from it) the kind's pocket and tab change without a new document and
+// without setting the document list's range, filter and title to the kind.
+bool app_KindGuard() { return dokKind.kindGuard; }
 
 void app_SelectKindGuarded(const QString& kind, bool open)
 {
-    const bool was = g_kindGuard;
-    g_kindGuard = true;
+    const bool was = dokKind.kindGuard;
+    dokKind.kindGuard = true;
     app_SelectDokKind(kind, open);
-    g_kindGuard = was;
+    dokKind.kindGuard = was;
 }
 
 // --- New document ----------------------------------------------------------------------------
 
 std::int16_t app_NewDok(const QString& kind, std::int16_t listMode, std::int16_t adjust)
 {
-    if (g_kindGuard) return 0;
+    if (dokKind.kindGuard) return 0;
     OpenDokRecord& d = OpenDok;
     dok__New(kind, 0);
     if (listMode != 0 || !dok__RightIssue(kind) || app_AskNewDokOptions(kind) == -20) {
@@ -453,6 +454,12 @@ std::int16_t app_SaveDok(std::int16_t silent)
         step([&d] {
             TInfo_Update(0, false, -1);
             app_TowPanel(QString(), 0, d.IDM);
+            // An approved document's lines show the values of fields 43 and 44 anew.
+            if (d.dokState == QLatin1String("Z") && dokLinesTable > 0 && g4fieldCol(dokLinesTable, 43) >= 0)
+                for (int field : {43, 44}) {
+                    const int col = g4fieldCol(dokLinesTable, field);
+                    if (col >= 0) g4refreshCol(dokLinesTable, col);
+                }
         });
         saved = checked == 0 && prepared == 0 && written == 0;
         // Only a save that went through enters the viewed list: a failed first save
@@ -754,4 +761,4 @@ std::int16_t app_DeleteDok()
     return -1;
 }
 
-void app_SaveResetForTests() { g_kindGuard = false; }
+void app_SaveResetForTests() { dokKind.kindGuard = false; }

@@ -39,6 +39,17 @@
 #include <cstdlib>
 
 namespace {
+
+// The caption of the optional goods field NAZWA2; "" when it is not defined.
+QString name2Caption()
+{
+    QString caption;
+    std::int16_t len = 0, indexLen = 0;
+    const int n = fl4extraFind(QStringLiteral("NAZWA2"));
+    if (n <= 0) return QString();
+    fl4extraField(n, caption, len, indexLen);
+    return caption.trimmed();
+}
 QString g_branch;
 std::int32_t g_goods = -2, g_warehouse = 0, g_shown = -2;
 bool g_editing = false;
@@ -186,6 +197,8 @@ void app_TowPanel(const QString& branchArg, std::int32_t goods, std::int32_t war
     };
     DokGoodsFacts g;
     g.name = str(hTowHurt, "NAZWA");
+    g.name2Caption = name2Caption();
+    if (!g.name2Caption.isEmpty()) g.name2 = str(hTowHurt, "NAZWA2");
     g.warehouse = z4readLong(hMagazyny, z4fieldNumber(hMagazyny, QStringLiteral("INDEKS")));
     g.warehouseName = str(hMagazyny, "NAZWA");
     g.sww = str(hTowHurt, "SWW");
@@ -252,7 +265,10 @@ void app_SetGoodsLabels()
 {
     if (!mainWindowExists()) return;
     DokTblFrm& w = mainWindow();
-    QStringList l = {QStringLiteral("Grupa"),
+    QStringList l;
+    const QString name2 = name2Caption();
+    if (!name2.isEmpty()) l << name2;
+    l << QStringList{QStringLiteral("Grupa"),
                      QStringLiteral("Producent"),
                      QStringLiteral("VAT                      SWW"),
                      QStringLiteral("JM/opak.              kg/JM"),

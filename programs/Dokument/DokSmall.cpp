@@ -518,7 +518,8 @@ QString Wplata_Show(Money toPay, bool keepPaid, Money& paid)
     Wplata f;
     f.load();
     f.DbLabel[0]->setCaption(fm4money(fmValue(toPay))); // as money: "48,40", not "48.4"
-    f.DbText0->setText(keepPaid ? paid.toText() : QStringLiteral("0"));
+    // Another amount to pay than the last time: the paid field starts empty.
+    f.DbText0->setText(keepPaid ? paid.toText() : QString());
     const QString r = dokShowSmallForm(f);
     if (r == QLatin1String("OK"))
         paid = Money::fromText(f.DbText0->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')))

@@ -4,6 +4,7 @@
 #include "data/T3_DBF.h"
 #include "programs/Dokument/AA_INIT.h"
 #include "programs/Dokument/DOK_ARR.h"
+#include "programs/Dokument/DOK_KIND.h"
 #include "programs/Dokument/settings.h"
 #include "trade/opendok.h"
 #include "ui/MV_EVENT.h"
@@ -27,6 +28,8 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <QString>
 
 using forms::Control;
@@ -469,9 +472,13 @@ DokTblFrm::DokTblFrm() : forms::Form(QStringLiteral("MVTblFrm"))
     }
     for (forms::Label* l : c7Label)
         if (l) l->onClick = [this] { DBText[9]->setFocus(); };
-    for (int n = 1; n < 6; ++n) {
-        FunPocket[n]->onMouseDown = [this, n](int, int, double x, double y) {
+    // A press on a pocket opens the pocket it means (the lower part of one means the next);
+    // the click that the release of that press gives is then already done.
+    auto pressed = std::make_shared<int>(-1);
+    for (int n = 0; n < 6; ++n) {
+        FunPocket[n]->onMouseDown = [this, n, pressed](int, int, double x, double y) {
             const int chosen = pocketForPress(n, x, y, fp7current());
+            *pressed = n;
             fr7click(*FunPocket[chosen]);
         };
     }
@@ -487,6 +494,14 @@ DokTblFrm::DokTblFrm() : forms::Form(QStringLiteral("MVTblFrm"))
     }
     onResize = [] { app_ArrangeWindow(); };
     fr7setupForm(*this, kMainFormNumber);
+    for (int n = 0; n < 6; ++n) {
+        std::function<void()> click = FunPocket[n]->onClick;
+        FunPocket[n]->onClick = [n, pressed, click] {
+            const bool byPress = *pressed == n;
+            *pressed = -1;
+            if (!byPress && click) click();
+        };
+    }
     // The grids' cell editors, scroll bars, table labels, the fast list and the print
     // panel come from the grid layer.
     g4evSetupTableWindow(*this);
@@ -535,6 +550,11 @@ void DokTblFrm::loadSteps()
             y = std::clamp(y, 0, sh - h);
         }
         move(x, y, w, h);
+    });
+    // The window state it was left in: maximised comes back maximised, a minimised one
+    // comes back normal.
+    step([this] {
+        if (fl4.winStyle != 1) setWindowState(fl4.winStyle == 2 ? 2 : 0);
     });
     step([this] {
         if (Control* lib = control(QStringLiteral("LibPanel"), 1)) lib->setVisible(appSettings.TabelaTowarow);
@@ -722,4 +742,6 @@ ServiceFrm::ServiceFrm() : forms::Form(QStringLiteral("ServiceFrm"))
     Key[0]->setCaption(QStringLiteral("&Zamknij"));
     Key[0]->move(5400, 4380, 1500, 390);
     Key[0]->onClick = [this] { hide(); };
+    // The operation chosen in the list, by its index.
+    Key[1]->onClick = [this] { app_ServiceRepair(std::max(0, OpList->listIndex())); };
 }

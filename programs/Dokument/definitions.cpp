@@ -182,7 +182,11 @@ void app_DefFields()
                        {56, "VC ", 0},   {57, "VC ", 0}});
     declare(hMagazyny, {{4, "C  ", 128}});
     declare(hTowMag, {{21, "V  ", 0}});
-    // A document written by the form takes its id from the counters table.
+    // A goods item, a contractor (a producer too) and a document appended here take their ids
+    // from the counters table, as the goods and contractors programs' own appends do: goods
+    // and contractors are linked by these ids.
+    if (hTowHurt != 0) u4setCounter(hTowHurt, 2, QStringLiteral("ThIDT"));
+    if (hOsoby != 0) u4setCounter(hOsoby, 2, QStringLiteral("DkIDDK"));
     if (hDokument != 0) u4setCounter(hDokument, 2, QStringLiteral("DokIDF"));
 }
 

@@ -63,12 +63,6 @@ std::int16_t number16(const QString& section, const QString& key, const QString&
 {
     return std::int16_t(std::clamp<std::int32_t>(number(section, key, def), -32768, 32767));
 }
-// An amount with a decimal comma or point; anything else is 0.
-Money amountOf(const QString& key)
-{
-    const std::optional<Money> m = Money::fromText(get(own(), key, QStringLiteral("0")));
-    return m ? *m : Money();
-}
 
 void put(const QString& section, const QString& key, const QString& value)
 {
@@ -141,7 +135,6 @@ void app_ReadSettings()
     s.AutoSWW = yes(kSuite, QStringLiteral("AutoSWW"), QStringLiteral("TAK"));
     s.OstatniSWW = get(kSuite, QStringLiteral("OstatniSWW"), QString());
     s.DomyslnySWW = get(kSuite, QStringLiteral("DomyślnySWW"), QString());
-    s.KontoZak = number16(own(), QStringLiteral("KontoZak"), QStringLiteral("1"));
     s.OpoznieniePrzewijania = number16(own(), QStringLiteral("OpóźnieniePrzewijania"), QStringLiteral("300"));
     s.OpoznieniePrzyjeciaDDE = number16(own(), QStringLiteral("OpóźnieniePrzyjęciaDDE"), QStringLiteral("1500"));
     s.OpoznienieWyslaniaDDE = number16(own(), QStringLiteral("OpóźnienieWysłaniaDDE"), QStringLiteral("750"));
@@ -151,13 +144,19 @@ void app_ReadSettings()
     s.Katalog = get(own(), QStringLiteral("Katalog"), QString());
     s.SzybkiDruk = yes(own(), QStringLiteral("SzybkiDruk"), app_TakNie(s.SzybkiDruk));
     s.PodgladWydruku = yes(own(), QStringLiteral("PodglądWydruku"), app_TakNie(s.PodgladWydruku));
-    s.ParamWydruku = number16(own(), QStringLiteral("ParamWydruku"), QString::number(s.ParamWydruku));
-    s.ParamNowychDokumentow = number(own(), QStringLiteral("ParamNowychDokumentów"), QStringLiteral("0"));
-    s.ParamRoboczeDokumentow = number(own(), QStringLiteral("ParamRoboczeDokumentów"), QStringLiteral("0"));
-    s.ParamRoboczeProgramu = number(own(), QStringLiteral("ParamRoboczeProgramu"), QStringLiteral("8"));
-    s.MaxGotowka = amountOf(QStringLiteral("MaxGotówka"));
-    s.MinFaktura = amountOf(QStringLiteral("MinFaktura"));
-    s.AutoDokument = number16(own(), QStringLiteral("AutoDokument"), QString::number(s.AutoDokument));
+    {
+        // The settings the document engine reads, read as every program that makes
+        // documents reads them.
+        const DokSettings e = dok__ReadSettings(app_iniFile());
+        s.KontoZak = std::int16_t(e.kontoZak);
+        s.ParamWydruku = std::int16_t(e.paramWydruku);
+        s.ParamNowychDokumentow = e.paramNowych;
+        s.ParamRoboczeDokumentow = e.paramRobocze;
+        s.ParamRoboczeProgramu = e.paramProgramu;
+        s.MaxGotowka = e.maxGotowka;
+        s.MinFaktura = e.minFaktura;
+        s.AutoDokument = std::int16_t(e.autoDokument);
+    }
     s.DrobnaCzcionka = yes(own(), QStringLiteral("DrobnaCzcionka"), app_TakNie(s.DrobnaCzcionka));
     s.KatalogExportu = get(own(), exp4DirKey(QStringLiteral("Dokument")), QString());
     if (!s.KatalogExportu.isEmpty()) exp4SetDir(s.KatalogExportu);

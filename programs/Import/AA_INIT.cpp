@@ -14,6 +14,7 @@
 #include "trade/T3_ROZL.h"
 #include "trade/T3_VAT.h"
 #include "trade/T_TRANS.h"
+#include "trade/opendok.h"
 
 #include "data/BQ_FILE.h"
 #include "data/BQ_FMT.h"
@@ -53,6 +54,8 @@ std::int16_t im_OpenTables()
                         {
                             {"OSOBY", [] { return dbf4openOsoby(hOsoby, 0); }},
                             {"DOKUMENT", [] { return dbf4openDokument(hDokument, 0); }},
+                            // The company record: whether the documents made carry VAT.
+                            {"FIRMY", [] { return dbf4openFirmy(hFirmy, 0); }},
                             {"TOW_DOK", [] { return dbf4openTowDok(hTowDok, 0); }},
                             {"TOW_HURT", [] { return dbf4openTowHurt(hTowHurt, 0); }},
                             {"SLOWNIK", [] { return slow4open(0); }},
@@ -72,6 +75,12 @@ std::int16_t im_OpenTables()
     // An engine error after the opens shows its box and ends the program.
     st7tablesChecked(kSeam);
     return 0;
+}
+
+void im_EngineSettings()
+{
+    dok__LoadSettings(fl4.iniPath);
+    fl4close(hFirmy); // read once: the company's flag
 }
 
 void imHook(int16& code, int16& source, int16& handle, int16& result)
@@ -123,6 +132,7 @@ void Main()
     im_MatchInit();
     im_CreatingInit();
     if (hDokument != 0) u4setCounter(hDokument, 2, QStringLiteral("DokIdf"));
+    im_EngineSettings();
     g_main = new ImpForm();
     fl4setMainWindow(g_main);
     g_main->show(0);

@@ -16,6 +16,9 @@ void Main();
 // One pass over the tables the import works on: 0 when all are open, -1 when one could
 // not be opened (all are closed then and the pass runs again).
 std::int16_t im_OpenTables();
+// The document engine's settings from the settings file and the company record (FIRMY
+// open), as the documents program has them; FIRMY is closed again.
+void im_EngineSettings();
 // The program's event hook: the settings events, the manual window's events.
 void imHook(int16& code, int16& source, int16& handle, int16& result);
 // The end's steps; false when they have run.

@@ -310,7 +310,8 @@ void sh4LoadOptions()
     f.Input[7]->setText(found ? sh4DateFromKey(start) : sysclock::today().toString(QStringLiteral("dd.MM.yy")));
     f.Input[12]->setText(sh4.reindexTime);
     f.Input[13]->setText(ut7iniGet(kSuite, QStringLiteral("Stanowisko"), QString(), ini4.path));
-    f.HelpTime->setText(sh4.balloonDelay > 0 ? QString::number(std::lround(sh4.balloonDelay / 100.0)) : QString());
+    // The delay in tenths of a second; 0 (balloons off) is shown as 0, as the label says.
+    f.HelpTime->setText(QString::number(std::lround(std::max(0, sh4.balloonDelay) / 100.0)));
     f.RdeskRun->setText(QString::number(sh4.reportDelay));
     const bool retail = (ini4.typAplikacji & 8) != 0;
     f.VerOpt[1]->setValue(retail);

@@ -1,7 +1,7 @@
 // Writes the balloon files the installation brings along, through the tip server's own
 // writer: the help folder's Dokument.FLH with the balloons of the documents program's
-// fast icons and function pockets, and Solvshell.FLH with those of the suite manager's
-// bar (their Tags' balloon numbers).
+// controls, Kasa.FLH with those of the payments program, and Solvshell.FLH with those of
+// the suite manager's bar (their Tags' balloon numbers).
 //
 //   tipserver_helpfiles <help folder>
 
@@ -24,6 +24,8 @@ struct Balloon {
 };
 
 const Balloon kDokument[] = {
+    {1, "Okno dokumentów", 2000, "Dokumenty handlowe i magazynowe firmy."},
+    {2, "Edycja pozycji", 1800, "Wpisz wartość pozycji dokumentu; Enter przyjmuje, Esc przywraca."},
     {3, "Zamknij okno (F12)", 2100, "Zamyka okno dokumentów."},
     {4, "Podgląd wydruku (F8)", 2300, "Pokazuje wydruk bieżącego dokumentu na ekranie."},
     {5, "Drukuj (F9)", 1500, "Drukuje bieżący dokument."},
@@ -33,12 +35,157 @@ const Balloon kDokument[] = {
     {11, "Dodaj towar (Ctrl+O)", 2400, "Dopisuje towar do dokumentu."},
     {12, "Kontrahent (Ctrl+I)", 2300, "Pokazuje dane kontrahenta dokumentu."},
     {13, "Towar (Ctrl+Y)", 1800, "Pokazuje informacje o towarze bieżącej pozycji."},
+    {15, "Zdjęcie towaru", 1800, "Kliknij, aby zobaczyć zdjęcie towaru w powiększeniu."},
+    {17, "Edycja towaru", 1800, "Otwiera kartę towaru bieżącej pozycji do poprawienia."},
+    {18, "Informacja o towarze", 2300, "Nazwa, stan i ceny towaru bieżącej pozycji."},
+    {19, "Dane towaru", 1600, "Dodatkowe dane towaru bieżącej pozycji."},
+    {20, "Przyjmij (Enter)", 1800, "Przyjmuje wpisaną wartość."},
+    {30, "Poprzedni dokument", 2200, "Pokazuje poprzedni dokument tego rodzaju."},
+    {31, "Następny dokument", 2100, "Pokazuje następny dokument tego rodzaju."},
+    {32, "Ostatni dokument", 2000, "Pokazuje ostatni dokument tego rodzaju."},
+    {33, "Informacja o dokumencie", 2600, "Dane techniczne dokumentu i operacje serwisowe."},
+    {34, "Notatka", 1300, "Otwiera notatkę dokumentu do edycji."},
     // The function pockets: their pictures carry no name.
     {40, "Zakupy (Alt+F1)", 2200, "Faktury zakupu, ich korekty i zamówienia do dostawców."},
     {41, "Sprzedaż (Alt+F2)", 2300, "Faktury VAT, rachunki, paragony, ich korekty i zamówienia klientów."},
     {42, "Przyjęcia magazynowe (Alt+F3)", 3400, "PZ, PC, ZZ, ZO, PW i MP."},
     {43, "Wydania magazynowe (Alt+F4)", 3200, "WZ, ZD, ZC, RW, MR i RO."},
     {44, "Inne dokumenty (Alt+F5)", 2800, "Likwidacje, spisy z natury, korekty magazynowe, przeceny."},
+    {45, "Panel towarów (Ctrl+T)", 2500, "Pokazuje lub ukrywa panel towarów obok dokumentu."},
+    // The header.
+    {50, "Numer dokumentu", 1900, "Numer nadany dokumentowi przy zatwierdzeniu."},
+    {51, "Data dokumentu", 1800, "Data wystawienia dokumentu (np. 15.03.2026)."},
+    {52, "Numer dokumentu dostawcy", 2800, "Numer, pod którym dostawca wystawił swój dokument."},
+    {53, "Data wystawienia", 2000, "Data wystawienia dokumentu dostawcy."},
+    {54, "Nazwa kontrahenta", 2100, "Pełna nazwa kontrahenta; wpisz początek, aby wybrać z listy."},
+    {55, "Skrót kontrahenta", 2100, "Krótka nazwa kontrahenta; wpisz początek, aby wybrać z listy."},
+    {56, "Grupa kontrahenta", 2100, "Grupa, do której należy kontrahent."},
+    {57, "Ulica", 1000, "Ulica i numer domu kontrahenta."},
+    {58, "Miasto", 1000, "Kod pocztowy i miejscowość kontrahenta."},
+    {59, "Telefon", 1100, "Telefon kontrahenta."},
+    {60, "Faks", 900, "Faks kontrahenta."},
+    {61, "NIP", 800, "Numer identyfikacji podatkowej kontrahenta."},
+    {62, "Numer kontrahenta", 2100, "Numer kontrahenta w kartotece."},
+    {63, "Forma płatności", 1900, "Gotówka, przelew, karta... wpisz początek, aby wybrać z listy."},
+    {64, "Termin płatności", 2000, "Dzień, do którego dokument ma być zapłacony."},
+    {65, "Środek transportu", 2100, "Czym towar zostanie przewieziony."},
+    {66, "Rabat", 900, "Rabat od cen netto dla całego dokumentu, w procentach."},
+    {70, "Stan dokumentu", 1900, "Czy dokument jest zapisany, zatwierdzony, zapłacony."},
+    {71, "Magazyn", 1100, "Magazyn dokumentu; wpisz początek nazwy, aby wybrać z listy."},
+    {72, "Notatka", 1000, "Krótki opis dokumentu."},
+    // The kind tabs.
+    {110, "Rodzaje dokumentów", 2300, "Zakładki rodzajów dokumentów otwartej szuflady."},
+    {111, "Rodzaj dokumentu (Ctrl+F1, Ctrl+F2)", 3700, "Przełącza okno na dokumenty tego rodzaju."},
+    {112, "Rodzaj dokumentu (Ctrl+F3)", 2900, "Przełącza okno na dokumenty tego rodzaju."},
+    {113, "Rodzaj dokumentu (Ctrl+F4)", 2900, "Przełącza okno na dokumenty tego rodzaju."},
+    {114, "Rodzaj dokumentu (Ctrl+F5)", 2900, "Przełącza okno na dokumenty tego rodzaju."},
+    {115, "Rodzaj dokumentu (Ctrl+F6)", 2900, "Przełącza okno na dokumenty tego rodzaju."},
+    // The settings windows and the small windows.
+    {160, "Zapisz ustawienia (Enter)", 2700, "Zapisuje opcje pracy z dokumentami."},
+    {161, "Anuluj (Esc)", 1500, "Zamyka okno bez zmiany ustawień."},
+    {170, "Zapisz ustawienia (Enter)", 2700, "Zapisuje ustawienia programu."},
+    {171, "Anuluj (Esc)", 1500, "Zamyka okno bez zmiany ustawień."},
+    {180, "Anuluj (Esc)", 1500, "Zamyka okno bez zmiany ustawień."},
+    {181, "Zapisz ustawienia (Enter)", 2700, "Zapisuje opcje tworzenia dokumentów."},
+    {190, "Zapisz ustawienia (Enter)", 2700, "Zapisuje ustawienia wydruków."},
+    {191, "Anuluj (Esc)", 1500, "Zamyka okno bez zmiany ustawień."},
+    {200, "OK (Enter)", 1200, "Przyjmuje wpisane dane."},
+    {201, "Anuluj (Esc)", 1500, "Zamyka okno bez zmian."},
+    {203, "Zapłata", 1100, "Kwota zapłacona przy dokumencie."},
+    {204, "Opcje dokumentu", 1900, "Zaznacz opcje i przyjmij je klawiszem Enter."},
+    {205, "Faktura VAT (F)", 1900, "Sprzedaż na fakturę VAT."},
+    {206, "Rachunek (R)", 1700, "Sprzedaż na rachunek."},
+    {207, "Anuluj (Esc)", 1500, "Zamyka okno bez zmian."},
+    {210, "Zapisz towar (Enter)", 2300, "Dopisuje nowy towar do kartoteki."},
+    {211, "Anuluj (Esc)", 1500, "Zamyka okno bez dopisania towaru."},
+    {214, "Funkcje drukarki fiskalnej", 3000, "Raporty i operacje specjalne drukarki fiskalnej."},
+    {220, "OK (Enter)", 1200, "Przyjmuje wpisane dane."},
+    {221, "Anuluj (Esc)", 1500, "Zamyka okno bez zmian."},
+    {230, "Szukaj (Enter)", 1600, "Wyszukuje dokumenty według podanych warunków."},
+    {231, "Anuluj (Esc)", 1500, "Zamyka okno bez szukania."},
+    // The lines.
+    {250, "Pozycje dokumentu", 2100, "Towary i usługi dokumentu; Enter zaczyna edycję komórki."},
+    {320, "Pozycje dokumentu korygowanego", 3300, "Pozycje dokumentu, którego dotyczy korekta."},
+    // The command buttons.
+    {400, "Zapisz (Ctrl+Enter)", 2100, "Zapisuje dokument bez zatwierdzania."},
+    {401, "Nowy (Ctrl+N)", 1600, "Zaczyna nowy dokument bieżącego rodzaju."},
+    {402, "Drukuj (Ctrl+D)", 1700, "Drukuje bieżący dokument."},
+    {403, "Zatwierdź (Ctrl+Z)", 2000, "Zatwierdza dokument: nadaje numer i zmienia stany magazynu."},
+    {404, "Skasuj (Ctrl+Del)", 1900, "Kasuje bieżący dokument."},
+    {405, "Wydanie WZ (Ctrl+W)", 2200, "Tworzy wydanie zewnętrzne WZ do dokumentu."},
+    {406, "Korekta (Ctrl+K)", 1900, "Tworzy korektę bieżącego dokumentu."},
+    {407, "Przyjęcie PZ (Ctrl+P)", 2300, "Tworzy przyjęcie zewnętrzne PZ do dokumentu."},
+    {408, "Przecena", 1100, "Przecenia towary dokumentu."},
+    {409, "Dokument główny (Ctrl+E)", 2700, "Pokazuje dokument, z którego powstał bieżący."},
+    {410, "Zwrot (Ctrl+R)", 1700, "Tworzy zwrot towarów z dokumentu."},
+    {411, "Kto korygował", 1700, "Pokazuje korekty bieżącego dokumentu."},
+    {412, "Przesunięcie MP", 2000, "Tworzy przesunięcie międzymagazynowe (przyjęcie)."},
+    {413, "Przesunięcie MR", 2000, "Tworzy przesunięcie międzymagazynowe (rozchód)."},
+    {416, "Korekta", 1000, "Tworzy korektę bieżącego dokumentu."},
+    {417, "Wydanie (Ctrl+Q)", 1900, "Tworzy dokument wydania do bieżącego."},
+    {418, "Faktura (Ctrl+F)", 1900, "Tworzy fakturę do bieżącego dokumentu."},
+    {419, "Zamówienie", 1400, "Tworzy zamówienie z bieżącego dokumentu."},
+    {420, "Karta gwarancyjna", 2100, "Drukuje kartę gwarancyjną towarów dokumentu."},
+    {421, "Korekta zwrotu", 1900, "Tworzy korektę zwrotu towarów."},
+};
+
+// The payments program: its window's icons and menu, the cash document, the cash state and
+// its correction, the options.
+const Balloon kKasa[] = {
+    {5, "Lista podpowiedzi", 2000, "Wybierz wiersz klawiszem Enter lub kliknięciem."},
+    {25, "Odśwież tabelkę (F11)", 2400, "Czyta tabelę dokumentów kasowych na nowo."},
+    {26, "Podręczne ikony", 1900, "Pokazuje lub ukrywa pasek ikon."},
+    {27, "Belka statusu", 1700, "Pokazuje lub ukrywa belkę statusu."},
+    {28, "Drobna czcionka", 1800, "Mniejsza czcionka w tabeli."},
+    {29, "Skasowane wiersze", 2100, "Pokazuje także skasowane dokumenty."},
+    {35, "Popraw dokument (Ctrl+P)", 2600, "Otwiera wskazany dokument kasowy do poprawienia."},
+    {36, "Nowy dokument (Ctrl+N)", 2400, "Wystawia nowy dokument kasowy lub bankowy."},
+    {37, "Opcje wpisywania", 2000, "Ustawienia wpisywania nowych dokumentów."},
+    {39, "Kto edytował", 1600, "Kto i kiedy zmieniał wskazany dokument."},
+    {40, "Szukaj (F2)", 1600, "Wyszukuje dokument w tabeli."},
+    {41, "Porządkuj (F3)", 1800, "Zmienia kolejność wierszy tabeli."},
+    {42, "Filtr (F7)", 1300, "Pokazuje tylko dokumenty spełniające warunek."},
+    {45, "Skasuj (F5)", 1500, "Kasuje wskazaną korektę kasy."},
+    {46, "Pokaż raport (F8)", 2100, "Pokazuje raport na ekranie."},
+    {47, "Drukuj raport (F9)", 2100, "Drukuje raport."},
+    {48, "Zamknij (F12)", 1600, "Zamyka program."},
+    {49, "Kontrahent (Ctrl+I)", 2300, "Dane kontrahenta wskazanego dokumentu."},
+    {50, "OK (Enter)", 1200, "Przyjmuje ustawienia."},
+    {51, "Anuluj (Esc)", 1500, "Zamyka okno bez zmian."},
+    {54, "Konto domyślne", 1800, "Konto wstawiane na nowe dokumenty."},
+    {55, "Pytaj o typ dokumentu", 2400, "Przy każdym nowym dokumencie pytaj o jego typ."},
+    {56, "Typ nowego dokumentu", 2400, "Typ, który dostaje nowy dokument."},
+    {60, "Zamknij (Esc)", 1500, "Zamyka okno stanu kasy."},
+    {61, "Drukuj raport kasowy (D)", 2600, "Drukuje raport kasowy za podane dni."},
+    {62, "Pokaż raport kasowy (P)", 2600, "Pokazuje raport kasowy na ekranie."},
+    {63, "Koryguj stan kasy (K)", 2400, "Wpisuje korektę stanu kasy."},
+    {64, "Data", 900, "Dzień, na który liczony jest stan kasy."},
+    {65, "Stan kasy", 1200, "Gotówka w kasie na podany dzień."},
+    {70, "OK (Enter)", 1200, "Zapisuje korektę stanu kasy."},
+    {71, "Anuluj (Esc)", 1500, "Zamyka okno bez korekty."},
+    {72, "Kwota korekty", 1600, "O ile zmienia się stan kasy (minus zmniejsza)."},
+    {73, "Opis korekty", 1500, "Powód korekty stanu kasy."},
+    {80, "Rozliczane dokumenty", 2300, "Dokumenty, które płatność rozlicza, z kwotami."},
+    {139, "Zamknij (Esc)", 1500, "Zamyka okno opcji."},
+    {150, "Zapisz (Ctrl+Z)", 1800, "Zapisuje dokument kasowy."},
+    {151, "Anuluj (F12)", 1500, "Zamyka dokument bez zapisu."},
+    {152, "Salda (Ctrl+K)", 1700, "Pokazuje należności i zobowiązania kontrahenta."},
+    {159, "Numer dokumentu", 1900, "Numer dokumentu kasowego."},
+    {160, "Data dokumentu", 1800, "Dzień wystawienia dokumentu."},
+    {161, "Nazwa kontrahenta", 2100, "Wpisz początek nazwy, aby wybrać z listy."},
+    {162, "Numer kontrahenta", 2100, "Numer kontrahenta w kartotece."},
+    {163, "Skrót kontrahenta", 2100, "Wpisz początek skrótu, aby wybrać z listy."},
+    {164, "Konto", 900, "Konto, na które księgowana jest płatność."},
+    {165, "Opis", 800, "Tytuł płatności."},
+    {166, "Suma", 900, "Kwota dokumentu."},
+    {167, "Blokada sumy", 1600, "Suma nie zmienia się z rozliczanymi dokumentami."},
+    {168, "Konta", 1000, "Zakładki kont dokumentów."},
+    {169, "Stanowisko kasowe", 2000, "Kasa, w której wystawiono dokument."},
+    {170, "Dokument zablokowany", 2400, "Dokument jest zmieniany na innym stanowisku."},
+    {185, "KP / KW (K)", 1400, "Dowód wpłaty lub wypłaty gotówki."},
+    {186, "Bank przyjmie (P)", 1900, "Wpłata na rachunek bankowy."},
+    {187, "Bank wyda (W)", 1700, "Wypłata z rachunku bankowego."},
+    {188, "Anuluj (Esc)", 1500, "Zamyka okno bez nowego dokumentu."},
 };
 
 const Balloon kSolvshell[] = {
@@ -100,6 +247,7 @@ int main(int argc, char** argv)
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
     const bool ok = write(folder + QStringLiteral("/Dokument.FLH"), kDokument, std::size(kDokument))
+        && write(folder + QStringLiteral("/Kasa.FLH"), kKasa, std::size(kKasa))
         && write(folder + QStringLiteral("/Solvshell.FLH"), kSolvshell, std::size(kSolvshell));
     return ok ? 0 : 1;
 }

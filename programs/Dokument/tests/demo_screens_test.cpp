@@ -20,6 +20,8 @@
 #include "data/T3_DBF.h"
 #include "trade/T3_VAT.h"
 #include "trade/opendok.h"
+#include "ui/MV_EVENT.h"
+#include "views/MV_C7.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,10 +151,11 @@ TEST_F(DokDemoScreens, SmallWindowsOfCreationAndPayment)
     fr7seam::step(QStringLiteral("DokSprzAsk command =ANULUJ"));
     app_AskSalesKind(QStringLiteral("W"));
     // The payment and change of the invoice.
-    QString toPay;
-    fr7seam::onShown([this, &toPay](forms::Form& f) {
+    QString toPay, paidShown = QStringLiteral("?");
+    fr7seam::onShown([this, &toPay, &paidShown](forms::Form& f) {
         shots << f.name();
         toPay = f.get<forms::Label>(QStringLiteral("DbLabel"), 0)->caption();
+        paidShown = f.get<forms::TextBox>(QStringLiteral("DbText"), 0)->text();
         EXPECT_FALSE(forms::testing::saveScreenshot(f, QStringLiteral("dokument_demo_wplata")).isEmpty());
     });
     fr7seam::step(QStringLiteral("Wplata command =ANULUJ"));
@@ -162,6 +165,7 @@ TEST_F(DokDemoScreens, SmallWindowsOfCreationAndPayment)
     EXPECT_GT(due, Money());
     EXPECT_EQ(toPay, fm4money(fmValue(due)));
     EXPECT_TRUE(toPay.contains(QLatin1Char(','))) << toPay.toStdString();
+    EXPECT_TRUE(paidShown.isEmpty()) << paidShown.toStdString(); // a new amount: nothing paid yet
     showShots();
     // A new goods item typed on the document: the goods card the command opens, then the
     // small window of a new goods item.
@@ -196,6 +200,50 @@ TEST_F(DokDemoScreens, SettingsWindowsFromTheMenu)
     EXPECT_EQ(shots,
               (QStringList{QStringLiteral("SetAppParams"), QStringLiteral("SetDokParams"),
                            QStringLiteral("SetDokCreate"), QStringLiteral("AskPz")}));
+}
+
+// A goods item of the goods window, the producer typed for it and a contractor typed as new on
+// a document get ids of their own from the program's counters, and the goods item is linked
+// to its producer by that id.
+TEST_F(DokDemoScreens, NewGoodsProducerAndContractorGetTheirIds)
+{
+    app_DefFields(); // the start's declarations
+    const int idt = z4fieldNumber(hTowHurt, QStringLiteral("IDT")),
+              prod = z4fieldNumber(hTowHurt, QStringLiteral("PROD"));
+    fr7seam::step(QStringLiteral("NowyTow command =OK"));
+    QString name = QStringLiteral("Zszywacz biurowy duży"), number;
+    ASSERT_EQ(app_NewTow(name, number), -1);
+    const std::int32_t goods = z4readLong(hTowHurt, idt), goodsRec = z4recNo(hTowHurt);
+    const QString branch = z4readChars(hTowHurt, 1);
+    EXPECT_GT(goods, 0);
+    ASSERT_EQ(z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(branch, goods)), 0);
+    EXPECT_EQ(z4recNo(hTowHurt), goodsRec); // no other goods item holds the id
+
+    // The producer typed for it, appended on the question's Yes.
+    ib7seam::answer(IB7_YES);
+    ASSERT_EQ(z4go(hTowHurt, goodsRec), 0);
+    ASSERT_EQ(z4lockCurrent(hTowHurt), 0);
+    evntI[2] = 55;
+    evntS[0] = QStringLiteral("Fabryka Zszywaczy");
+    raiseEvent(EVNT_VFIELD_WRITE, EVSRC_C7, hTowHurt);
+    z4flush(hTowHurt);
+    z4unlock(hTowHurt);
+    ASSERT_EQ(z4seek(hOsoby, QStringLiteral("DkNAZWASK"), QStringLiteral("FABRYKA ZSZYWACZY")), 0);
+    const std::int32_t producer = z4readLong(hOsoby, 2);
+    const QString producerBranch = z4readChars(hOsoby, 1);
+    EXPECT_GT(producer, 0);
+    EXPECT_EQ(z4readLong(hTowHurt, prod), producer);
+
+    // A contractor typed on a new document's form, written as the save writes it.
+    ASSERT_EQ(app_Command(QStringLiteral("NOWY")), 0);
+    c7clearRecord(1, hOsoby);
+    c7writeJ(QStringLiteral("Hurtownia Nowa"), 1, hOsoby, 4);
+    ASSERT_EQ(c7startEdit(1, hOsoby), 0);
+    ASSERT_EQ(c7writeRow(1, hOsoby), 0);
+    const std::int32_t party = z4readLong(hOsoby, 2);
+    EXPECT_GT(party, producer);
+    ASSERT_EQ(z4seek(hOsoby, QStringLiteral("DkIDDK"), dbf4keyDkIDDK(producerBranch, producer)), 0);
+    EXPECT_EQ(z4readStr(hOsoby, 4), QStringLiteral("Fabryka Zszywaczy"));
 }
 
 } // namespace

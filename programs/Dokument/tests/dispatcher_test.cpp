@@ -574,6 +574,21 @@ TEST_F(InvoiceRoad, PrintPanelPrintsTheDocumentPickedInTheList)
     ASSERT_EQ(app_LoadDok(recs[0]), 0);
     z4go(hDokument, recs[1]);
     EXPECT_TRUE(printFromPanel(*w.DTable[1]).startsWith(printed(recs[0])));
+    // A new document not saved yet prints nothing, whatever DOKUMENT stands on: the user is
+    // told to save it first.
+    ASSERT_EQ(app_Command(QStringLiteral("NOWY")), 0);
+    ASSERT_EQ(OpenDok.recNo, 0);
+    z4go(hDokument, recs[1]);
+    ib7seam::clearBoxes();
+    const int before = int(pokes().size());
+    t2command(*w.DTable[1], QStringLiteral("=PRINT"), 600, 300, 4000);
+    forms::testing::processEvents();
+    driver.keyCode(QStringLiteral("PrintList"), -1, 13);
+    forms::testing::processEvents(200);
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_EQ(ib7seam::boxes()[0].title,
+              QStringLiteral("Dokument nie jest jeszcze zapisany. Przed wydrukiem trzeba go zapisać."));
+    EXPECT_EQ(int(pokes().size()), before);
     fl4.mainFolder.clear();
 }
 

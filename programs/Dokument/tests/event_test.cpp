@@ -569,7 +569,7 @@ TEST_F(DokEvents, GoodsMovedIntoTheServicesGroupMarkTheirStock)
 // upper case in the bookselling profile; refused, the goods item has no producer.
 TEST_F(DokEvents, ProducerWrittenByTheGoodsWindow)
 {
-    u4setCounter(hOsoby, 2, QStringLiteral("DkIDDK")); // the contractors' ids from their counter
+    app_DefFields(); // the program's declarations bind the ids to their counters
     const auto write = [](const QString& text) {
         z4go(hTowHurt, ids::goodsA);
         EXPECT_EQ(z4lockCurrent(hTowHurt), 0);
@@ -676,6 +676,9 @@ TEST_F(DokEvents, NewGoodsWindowOkCheck)
          "Numer, który właśnie podano jest już przypisany do towaru Śruba M6. Czy kontynuować?"},
         {"Nowa śruba", "", "", "", false, IB7_YES, 0, "Nie podano numeru towaru."},
         {"Nowa śruba", "", "", "", true, IB7_YES, -1, ""},
+        // A name and a number that only begin another goods item's ("Śruba M6", "A-100").
+        {"Śruba", "A-1", "", "", false, IB7_YES, -1, ""},
+        {"Śruba M", "A-10", "", "", false, IB7_YES, -1, ""},
         {"Nowa śruba", "N-1", "", "Nieznany", false, IB7_NO, -1,
          "Czy dopisać nowego producenta 'Nieznany' ?\r\n(dane producenta będą do uzupełnienia w kartotece "
          "kontrahentów)"},
@@ -705,6 +708,15 @@ TEST_F(DokEvents, NewGoodsWindowOkCheck)
     EXPECT_EQ(c7readJ(2, hTowHurt, 36), slow4defaultText(b, 3, 0, 6).trimmed());
     EXPECT_EQ(c7readJ(2, hTowHurt, 58), slow4defaultText(b, 16, 0, 6).trimmed());
     EXPECT_EQ(c7readJ(2, hTowHurt, 55), QString());
+    // The number typed in the window's field: refused only when it is another item's whole
+    // number.
+    ASSERT_EQ(c7clearRecord(2, hTowHurt), 0);
+    const std::pair<const char*, int> numbers[] = {{"A-1", 0}, {"A-10", 0}, {"A-100", 5}, {"a-100", 5}, {"A-1000", 0}};
+    for (const auto& [number, result] : numbers) {
+        ib7seam::clearBoxes();
+        EXPECT_EQ(app_TowFieldCheck(3, QString::fromLatin1(number)), result) << number;
+        EXPECT_EQ(titles().size(), result == 0 ? 0U : 1U) << number;
+    }
     c7formUnload(form);
 }
 

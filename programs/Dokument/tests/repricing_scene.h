@@ -43,8 +43,8 @@ inline void startRepricingWindow(const QString& folder, std::int32_t mag)
     appSettings.SysStart = QStringLiteral("20240101");
     appSettings.ParamRoboczeProgramu = 1; // no viewed-list entries
     appSettings.ParamWydruku = 0;
-    dokSettings.paramProgramu = 0;
-    dokSettings.autoDokument = 0;
+    appSettings.AutoDokument = 0;
+    app_SettingsToEngine(); // as the start hands them to the engine
     dokBusy = false;
     dok__resetForTests();
     dokProgram.curBranch = fl4.branchId;

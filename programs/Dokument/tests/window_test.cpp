@@ -45,7 +45,9 @@
 #include "views/MV_LL7.h"
 
 #include <string_view>
+#include <QApplication>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -460,6 +462,51 @@ protected:
     }
 };
 
+// A press on a pocket's picture, at its place on the window, opens the pocket it means: the
+// lower part of a pocket means the next one (unless it is the open pocket's, away from its
+// left edge), the first pocket means the second; the release opens nothing else.
+TEST_F(DokWindow, APressOnAPocketOpensThePocketItMeans)
+{
+    DokTblFrm& w = mainWindow();
+    w.move(0, 0, 15360, 9600);
+    w.show(0);
+    app_ArrangeWindow();
+    forms::testing::settle();
+    forms::testing::FormDriver d(w);
+    struct Case {
+        int open, pressed;
+        bool low;
+        int opened;
+    };
+    const Case cases[] = {{4, 2, true, 3}, {4, 2, false, 2}, {2, 2, true, 2}, {4, 5, true, 5}, {3, 0, false, 1}};
+    for (const Case& c : cases) {
+        fp7openPocket(*w.FunPocket[c.open]);
+        forms::testing::settle();
+        ASSERT_EQ(fp7current(), c.open);
+        const int h = w.FunPocket[c.pressed]->height() / forms::Screen::twipsPerPixelY();
+        d.clickAt(d.placeOf(QStringLiteral("FunPocket"), c.pressed, QPoint(20, c.low ? h - 3 : 3)));
+        forms::testing::settle();
+        EXPECT_EQ(fp7current(), c.opened) << c.open << " " << c.pressed << (c.low ? " low" : " high");
+    }
+}
+
+// The window comes back in the state it was left in: maximised as maximised, normal and
+// minimised as normal.
+TEST_F(DokWindow, ComesBackInTheStateItWasLeftIn)
+{
+    const std::pair<int, int> cases[] = {{2, 2}, {0, 0}, {1, 0}};
+    for (const auto& [style, state] : cases) {
+        mainWindowDestroyForTests();
+        fl4.winStyle = style;
+        mainWindowCreate();
+        mainWindow().load();
+        mainWindow().show(0);
+        forms::testing::settle();
+        EXPECT_EQ(mainWindow().windowState(), state) << style;
+    }
+    fl4.winStyle = 0;
+}
+
 TEST_F(DokWindow, MenusByRightsAndAutoDokument)
 {
     DokTblFrm& w = mainWindow();
@@ -849,6 +896,71 @@ TEST_F(DokWindowDocs, DocumentsMadeByTheEngine)
     EXPECT_FALSE(forms::testing::saveScreenshot(service, QStringLiteral("dokument_service")).isEmpty());
 }
 
+// A click into the issue date while the supplier's number is being typed ends the number's
+// editor: the number stays as typed, the caret goes into the date and what is typed next
+// is the date's.
+TEST_F(DokWindowDocs, AClickIntoTheDateWhileTheNumberIsTyped)
+{
+    using namespace tradetest;
+    show(saved("P", ids::supplier, {{ids::goodsA, 10, 0.50}}, savescene::payTransfer, false));
+    fr7seam::enable();
+    fr7seam::step(QStringLiteral("AskPz command =OK")); // the new receipt's parameters
+    ASSERT_EQ(app_Command(QStringLiteral("NOWY")), 0);
+    EXPECT_EQ(fr7seam::pendingSteps(), 0);
+    fr7seam::disable();
+    ASSERT_EQ(OpenDok.RDOK, QStringLiteral("P"));
+    app_ShowGoodsPanel(true); // as the demo's wide screen shows it
+    forms::testing::settle();
+    DokTblFrm& w = mainWindow();
+    ASSERT_TRUE(w.DBText[12]->visible());
+    ASSERT_TRUE(w.DBMEdit[2]->visible());
+    forms::testing::FormDriver d(w);
+    // Keys go where the focus is, as the keyboard's do.
+    const auto typeHere = [](const QString& text) {
+        for (QChar ch : text) {
+            QWidget* f = QApplication::focusWidget();
+            ASSERT_NE(f, nullptr);
+            const Qt::Key k = ch == QLatin1Char('/') ? Qt::Key_Slash : Qt::Key(ch.toUpper().unicode());
+            QTest::sendKeyEvent(QTest::Press, f, k, QString(ch), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, f, k, QString(ch), Qt::NoModifier);
+            forms::testing::processEvents();
+        }
+    };
+    d.clickAt(d.placeOf(QStringLiteral("DBText"), 12));
+    forms::testing::processEvents();
+    ASSERT_EQ(w.activeControl(), w.DBText[12]);
+    w.DBText[12]->setSelStart(0);
+    w.DBText[12]->setSelLength(int(w.DBText[12]->text().size()));
+    typeHere(QStringLiteral("fk/2026/2"));
+    d.clickAt(d.placeOf(QStringLiteral("DBMEdit"), 2));
+    forms::testing::processEvents();
+    EXPECT_EQ(w.activeControl(), w.DBMEdit[2]);
+    typeHere(QStringLiteral("22122026"));
+    EXPECT_EQ(w.DBText[12]->text(), QStringLiteral("fk/2026/2"));
+    EXPECT_EQ(OpenDok.NUMER2, QStringLiteral("fk/2026/2"));
+    EXPECT_TRUE(w.DBMEdit[2]->text().startsWith(QStringLiteral("22"))) << w.DBMEdit[2]->text().toStdString();
+}
+
+// Loading a document of another kind selects that kind's pocket and tab for the document
+// without a new document and without setting the document list to that kind: the list
+// keeps its title and filter.
+TEST_F(DokWindowDocs, LoadingADocumentOfAnotherKindKeepsTheList)
+{
+    using namespace tradetest;
+    const std::int32_t receipt = saved("P", ids::supplier, {{ids::goodsA, 10, 0.50}}, savescene::payTransfer, false);
+    show(saved("V", ids::client, {{ids::goodsA, 1, 0.50}}, savescene::payTransfer, false));
+    ASSERT_EQ(app_SelectKind(QStringLiteral("V")), 0);
+    const QString title = fnd__ListTitle();
+    z4setFilterExpr(hDokument, QStringLiteral("IDDK>0"));
+    ASSERT_EQ(app_LoadDok(receipt), 0);
+    forms::testing::settle();
+    EXPECT_EQ(OpenDok.recNo, receipt);
+    EXPECT_EQ(OpenDok.RDOK, QStringLiteral("P"));
+    EXPECT_EQ(fnd__ListTitle(), title);
+    EXPECT_EQ(z4getFilterExpr(hDokument), QStringLiteral("IDDK>0"));
+    z4setFilterExpr(hDokument, QString());
+}
+
 // Editing the goods item of the open document from the goods panel: the window shows its
 // card with the name and number locked; OK writes the card and the document's lines of
 // that goods item take the new weight, Cancel writes nothing, and without right 54
@@ -982,9 +1094,15 @@ TEST_F(DokWindowDocs, ServiceRepairsPutASavedReceiptRight)
     ASSERT_EQ(z4readDouble(hDokument, 17), 24.6);
     fr7seam::enable();
     QString info;
-    fr7seam::onShown([&info](forms::Form& f) { info = f.get<forms::TextBox>(QStringLiteral("DokInfo"))->text(); });
+    // The second operation chosen in the window's list and "&Wykonaj" clicked at its place.
+    fr7seam::onShown([&info](forms::Form& f) {
+        forms::testing::FormDriver d(f);
+        d.keyCode(QStringLiteral("OpList"), -1, 40);
+        d.clickAt(d.placeOf(QStringLiteral("Key"), 1));
+        info = f.get<forms::TextBox>(QStringLiteral("DokInfo"))->text();
+    });
     fr7seam::step(QStringLiteral("ServiceFrm click Key(0)"));
-    app_ServiceRepair(1);
+    app_ShowDokInfo();
     EXPECT_EQ(fr7seam::pendingSteps(), 0);
     fr7seam::onShown(nullptr);
     fr7seam::disable();

@@ -14,6 +14,10 @@
 
 #include "trade/AP_TOWZAP.h"
 #include "data/T3_DBUTL.h"
+#include "data/T3_DEF.h"
+#include "trade/T3_FIRMY.h"
+#include "trade/opendok.h"
+#include "platform/text/ini.h"
 #include "data/dictionary.h"
 #include "trade/AP_ZAPIS.h"
 #include "trade/AskPz.h"
@@ -282,6 +286,35 @@ TEST_F(ImpCreate, TheKindsOfTheFileAndItsLength)
         EXPECT_EQ(number(hImport, live(hImport, "ID", id)[0], "IDDK"), c.party == magShop ? senderId : c.party);
         EXPECT_TRUE(choices.empty());
     }
+}
+
+// The import for a company that pays no VAT makes its purchase documents without VAT, on
+// the purchase account of the settings file, as its start hands both to the engine.
+TEST_F(ImpCreate, ACompanyThatPaysNoVatGetsDocumentsWithoutVat)
+{
+    firm4InitTable();
+    ASSERT_GT(firm4Current(), 0);
+    ASSERT_EQ(z4lockCurrent(hFirmy), 0);
+    z4writeStr(QStringLiteral("2"), hFirmy, z4fieldNumber(hFirmy, QStringLiteral("FLAGS")));
+    z4flush(hFirmy);
+    z4unlock(hFirmy);
+    fl4.iniPath = dir.path() + QStringLiteral("/Solvshell.ini");
+    ASSERT_TRUE(ini::writeString(fl4.iniPath, dokSettingsSection, QStringLiteral("KontoZak"), QStringLiteral("3")));
+    im_EngineSettings();
+    EXPECT_FALSE(dokSettings.vatPayer);
+    dokSettings.paramProgramu = 0;
+    choices = {entry(0), entry(0)};
+    ib7seam::answer(IB7_NO); // no report
+    const std::int32_t before = z4recCount(hDokument);
+    ASSERT_TRUE(import(variant(6, 700, 0))) << lastBox().toStdString();
+    ASSERT_EQ(z4recCount(hDokument), before + 1);
+    const std::int32_t rec = before + 1;
+    EXPECT_EQ(text(hDokument, rec, "RDOK"), QStringLiteral("D"));
+    docFlags f;
+    df4unpackFlags(text(hDokument, rec, "FLAGS"), f);
+    EXPECT_NE(f.sw[9], 0) << text(hDokument, rec, "FLAGS").toStdString(); // without VAT
+    EXPECT_EQ(number(hDokument, rec, "KONTO"), 3);
+    fl4.iniPath.clear();
 }
 
 TEST_F(ImpCreate, RefusalsWriteNothing)

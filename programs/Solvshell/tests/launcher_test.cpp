@@ -893,8 +893,13 @@ TEST_F(Options, StoredAsTheRulesSay)
     EXPECT_EQ(again.SpecOpt[2]->value(), 1);
     EXPECT_TRUE(again.VerOpt[1]->value());
     again.SpecOpt[2]->setValue(0);
+    again.HelpTime->setText(QStringLiteral("0"));
     ok(again);
     EXPECT_FALSE(autostart::exists(QString::fromLatin1(kSh4AutostartName)));
+    // Balloons switched off: the window shows the 0 it stored.
+    OptFrm& off = open();
+    EXPECT_EQ(off.HelpTime->text(), QStringLiteral("0"));
+    ok(off);
 }
 
 TEST_F(Options, TabsFollowTheRightsAndTheirScreenshots)

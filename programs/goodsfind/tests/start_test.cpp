@@ -21,7 +21,6 @@ struct Run {
     QString section;
     const char* table; // the table the program opens
     QString written; // StOpcje after the end ("" none)
-    const char* width; // the default width 4890, held to the window's least width
 };
 
 void runBesideTheSuite(stationtest::StationTest& t, const Run& r)
@@ -45,8 +44,9 @@ void runBesideTheSuite(stationtest::StationTest& t, const Run& r)
     EXPECT_TRUE(s.modalBoxes().empty()) << s.firstModal().toStdString();
     const QString ini = s.file(QStringLiteral("Solvshell.ini"));
     EXPECT_EQ(ini::readString(ini, r.section, QStringLiteral("StOpcje"), QString()), r.written);
-    EXPECT_EQ(ini::readString(ini, r.section, QStringLiteral("Y"), QString()), QStringLiteral("0"));
-    EXPECT_EQ(ini::readString(ini, r.section, QStringLiteral("Szerokość"), QString()), QString::fromLatin1(r.width));
+    // The window's first place: below the suite's bar, half the screen (800 pixels) wide.
+    EXPECT_GT(ini::readString(ini, r.section, QStringLiteral("Y"), QString()).toInt(), 0);
+    EXPECT_GE(ini::readString(ini, r.section, QStringLiteral("Szerokość"), QString()).toInt(), 6000);
     EXPECT_EQ(peer.finish(), 0);
     // An engine error after the opens: its box, and the program ends.
     s.start(QStringLiteral("engine-error"));
@@ -76,12 +76,12 @@ public:
 
 TEST_F(GoodsFindStart, EndedByTheSuiteWithItsOptionsAsLoaded)
 {
-    runBesideTheSuite(*this, {sk4goodsSection(), "TOW_HURT", QStringLiteral("1"), "4905"});
+    runBesideTheSuite(*this, {sk4goodsSection(), "TOW_HURT", QStringLiteral("1")});
 }
 
 TEST_F(PartyFindStart, EndedByTheSuiteKeepingNoOptions)
 {
-    runBesideTheSuite(*this, {sk4partySection(), "OSOBY", QString(), "4890"});
+    runBesideTheSuite(*this, {sk4partySection(), "OSOBY", QString()});
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 
 #include "programs/tipserver/tests/flh_fixture.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <set>
 #include <sys/resource.h>
 #include <csignal>
 
@@ -40,6 +43,33 @@ void expectGoldenRecords(const FlhTable& t, int r3, int r5)
     EXPECT_EQ(b.placement, 1);
     EXPECT_EQ(b.pointerX, 90);
     EXPECT_EQ(b.pointerY, 120);
+}
+
+// The balloon files the installation ships hold a text of their own (not the default "Opis "
+// and the number) for every balloon number that the documents and payments programs' Tags
+// name.
+TEST(FlhShipped, EveryBalloonOfTheDocumentsAndPaymentsProgramsHasItsText)
+{
+    const QRegularExpression tagNumber(QStringLiteral("<H *([0-9]+)>"));
+    for (const char* program : {"Dokument", "Kasa"}) {
+        SCOPED_TRACE(program);
+        FlhTable table;
+        ASSERT_TRUE(flhDecode(bytesOf(QStringLiteral(FLH_SHIPPED "/%1.FLH").arg(QLatin1String(program))), table));
+        const QDir source(QStringLiteral(PROGRAMS_SOURCE "/") + QLatin1String(program));
+        std::set<int> numbers;
+        for (const QString& f : source.entryList({QStringLiteral("*.cpp")}, QDir::Files)) {
+            const QString text = QString::fromUtf8(bytesOf(source.filePath(f)));
+            for (auto m = tagNumber.globalMatch(text); m.hasNext();) numbers.insert(m.next().captured(1).toInt());
+        }
+        ASSERT_GT(numbers.size(), 40u);
+        for (int n : numbers) {
+            ASSERT_LT(std::size_t(n), table.size()) << n;
+            const FlhRecord& r = table[std::size_t(n)];
+            EXPECT_GE(r.width, 100) << n;
+            EXPECT_FALSE(r.title.isEmpty() || r.title == QStringLiteral("Opis %1").arg(n)) << n;
+            EXPECT_FALSE(r.text.isEmpty() || r.text == QStringLiteral("...")) << n;
+        }
+    }
 }
 
 } // namespace
