@@ -11,7 +11,8 @@ page; Esc closes the preview and the printouts follow, all as PDF files in the q
 order. F12 ends the manager, which writes its settings (Menedżer=0). Then the documents
 program from the bar: an approved invoice from the list, Ctrl+D; the documents program
 starts the manager again and hands it the original and the copy, two PDF files with the
-invoice's number; a preview shows the strip at the top; the suite's end ("Koniec" on the
+invoice's number; a preview shows the strip at the top and its close icon closes it,
+the manager alive after; the suite's end ("Koniec" on the
 bar) ends every program. Every step is photographed.
 
     reportdesk_x_test.py <build folder> <screenshot folder> <report writer>
@@ -185,12 +186,6 @@ def main():
                     pass
             wait_for("the window active: " + title, lambda: active(title), limit=1)
 
-        def close_preview():
-            """Alt+F4 on the active preview: refused by the window, which closes through the
-            queue half a second later."""
-            bring(PREVIEW)
-            with_alt("F4")
-
         # Alt+Tab brings it up, as a person without a task bar would; again while another
         # window comes first. A press is repeated only once its effect is seen (another
         # window active) or, the screen settled, it plainly had none: on a loaded machine
@@ -312,13 +307,16 @@ def main():
         r.settle()
         r.shot("reportdesk_x_10_printed.png", env)
 
-        # A preview: the strip of bits 0 stands at the top, 450 pixels wide.
+        # A preview: the strip of bits 0 stands at the top, 450 pixels wide. The preview's
+        # close icon, clicked, closes it; the manager goes on serving.
         poke("<R RP7GVIEW,zestawienie.vqr , , 0,Dokument,0> ")
         wait_for("the preview again", lambda: window(PREVIEW))
         r.settle()
         r.shot("reportdesk_x_11_strip_top.png", env)
-        close_preview()
+        bring(PREVIEW)
+        r.click(wait_for("the close icon", lambda: r.places.control("PrPrevFrm", command="=CLOSE")))
         wait_for("the preview closed again", lambda: not window(PREVIEW))
+        check(desk_serves(), "the manager alive after the close icon")
 
         # "Koniec" on the bar ends the suite, the manager and the documents program with it.
         r.click(r.places.control("QuickFrm", command="KONIEC"))
