@@ -16,8 +16,13 @@ constexpr long kWidth = 19000;
 // The programs' report bits (the documents, the settlements and the payments program) and
 // the class of their print panels' reports.
 constexpr std::uint32_t kDocumentsProgram = 1;
+constexpr std::uint32_t kGoodsProgram = 2;
+constexpr std::uint32_t kContractorsProgram = 4;
 constexpr std::uint32_t kSettlementsProgram = 8;
+constexpr std::uint32_t kWarehousesProgram = 32;
+constexpr std::uint32_t kReceivablesProgram = 128;
 constexpr std::uint32_t kPaymentsProgram = 256;
+constexpr std::uint32_t kLedgerProgram = 512;
 constexpr std::uint32_t kPanelClass = 4u << 24;
 
 constexpr unsigned kRight = CXTextCell::JustRight;
@@ -675,6 +680,371 @@ bool writeSettlement(const std::string& folder, bool invoiced, bool text)
     return b.save(folder + "h_roz1" + (invoiced ? "f" : "p") + (text ? "t" : "") + ".vqr");
 }
 
+// --- The table programs' lists ------------------------------------------------------------
+
+// A print panel names its table and the grid's current record. A list walks a second alias
+// of that table (or of the program's own temporary list), so the named record only stands
+// current in the table's own alias and the list prints every record.
+
+// The contractors of OSOBY with their addresses, NIP and telephone.
+bool writeContractorList(const std::string& folder)
+{
+    const Look look;
+    ReportBuilder b;
+    b.page(21000, 29700, 1000).title("Lista kontrahentów");
+    b.programs(kContractorsProgram | kPanelClass);
+    b.table("LISTA", "OSOBY.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
+    const int head = b.band(1, 2200, "", "{#FIRMA; Lp = 0}");
+    b.cell(head, 0, 0, kWidth, 800, "LISTA KONTRAHENTÓW", look.style(14, true));
+    b.cell(head, 0, 900, kWidth, 500, "{TRIM(FIRMY->NAZWA)}   Stan na dzień: {#DZISIAJ}", look.style(9));
+    const std::vector<Column> columns = {
+        {0, 700, "Lp.", "{Lp}", kRight},
+        {700, 6300, "Nazwa", "{TRIM(LISTA->NAZWA)}", 0},
+        {7000, 6500, "Adres", "{TRIM(LISTA->ULNR)}, {TRIM(LISTA->KODMIASTO)}", 0},
+        {13500, 2500, "NIP", "{TRIM(LISTA->NIP)}", 0},
+        {16000, 3000, "Telefon", "{TRIM(LISTA->TEL)}", 0},
+    };
+    headings(b, look, head, 1600, columns);
+    row(b, look, b.band(3, 500, "LISTA", "{Lp = Lp + 1}"), columns);
+    b.cell(b.band(7, 700), 0, 200, kWidth, 500, "Liczba kontrahentów: {Lp}", look.style(9, true));
+    pageFoot(b, look, "Lista kontrahentów");
+    return b.save(folder + "o_lista1.vqr");
+}
+
+// The warehouses of MAGAZYNY.
+bool writeWarehouseList(const std::string& folder)
+{
+    const Look look;
+    ReportBuilder b;
+    b.page(21000, 29700, 1000).title("Lista magazynów");
+    b.programs(kWarehousesProgram | kPanelClass);
+    b.table("LISTA", "MAGAZYNY.DBF").table("MAGAZYNY", "MAGAZYNY.DBF").table("FIRMY", "FIRMY.DBF");
+    const int head = b.band(1, 2200, "", "{#FIRMA; Lp = 0}");
+    b.cell(head, 0, 0, kWidth, 800, "LISTA MAGAZYNÓW", look.style(14, true));
+    b.cell(head, 0, 900, kWidth, 500, "{TRIM(FIRMY->NAZWA)}   Stan na dzień: {#DZISIAJ}", look.style(9));
+    const std::vector<Column> columns = {
+        {0, 700, "Lp.", "{Lp}", kRight},
+        {700, 1300, "Numer", "{TRIM(LISTA->IDM)}", kCentre},
+        {2000, 6500, "Nazwa", "{TRIM(LISTA->NAZWA)}", 0},
+        {8500, 7000, "Adres", "{TRIM(LISTA->ULNR)}, {TRIM(LISTA->KODMIASTO)}", 0},
+        {15500, 3500, "Telefon", "{TRIM(LISTA->TEL)}", 0},
+    };
+    headings(b, look, head, 1600, columns);
+    row(b, look, b.band(3, 500, "LISTA", "{Lp = Lp + 1}"), columns);
+    b.cell(b.band(7, 700), 0, 200, kWidth, 500, "Liczba magazynów: {Lp}", look.style(9, true));
+    pageFoot(b, look, "Lista magazynów");
+    return b.save(folder + "m_lista1.vqr");
+}
+
+// The goods of the picked list THTMP (the goods picking's list of the workstation, with the
+// description of its criterion the picking leaves for the report manager), each with its
+// goods item of TOW_HURT: the price list (the sale prices net and gross) or the stock list
+// (the quantity the list holds and the value at the purchase price).
+bool writeGoodsList(const std::string& folder, bool prices)
+{
+    const Look look;
+    ReportBuilder b;
+    b.page(21000, 29700, 1000).title(prices ? "Cennik wybranych towarów" : "Stany wybranych towarów");
+    b.programs(kGoodsProgram | kPanelClass);
+    b.table("LISTA", "THTMP.DBF").table("THTMP", "THTMP.DBF").table("TOW_HURT", "TOW_HURT.DBF");
+    b.table("FIRMY", "FIRMY.DBF").table("SLOWNIK", "SLOWNIK.DBF");
+    const int head = b.band(1, 2700, "", "{#FIRMA; Lp = 0; Suma = 0}");
+    b.cell(head, 0, 0, kWidth, 800, prices ? "CENNIK TOWARÓW" : "STANY TOWARÓW", look.style(14, true));
+    b.cell(head, 0, 900, kWidth, 500, "{TRIM(FIRMY->NAZWA)}   Stan na dzień: {#DZISIAJ}", look.style(9));
+    b.cell(head, 0, 1400, kWidth, 500, "Towary: {#CREATEDTOWVDBDESCRIPTION}", look.grown(9));
+    std::vector<Column> columns;
+    std::string add = "{Lp = Lp + 1; #S4GO(\"TOW_HURT\",LISTA->THREC)";
+    if (prices) {
+        columns = {
+            {0, 700, "Lp.", "{Lp}", kRight},
+            {700, 2300, "Nr towaru", "{TRIM(TOW_HURT->NRT)}", 0},
+            {3000, 7600, "Nazwa towaru", "{TRIM(TOW_HURT->NAZWA)}", 0},
+            {10600, 1100, "j.m.", "{#TX_GETTEXT(J,TOW_HURT->JEDNOSTKA)}", kCentre},
+            {11700, 2500, "Cena netto", "{#NZŁ(TOW_HURT->CENA)}", kRight},
+            {14200, 1300, "VAT", "{#VATSTR(TOW_HURT->VAT)}", kCentre},
+            {15500, 3500, "Cena brutto", "{#NZŁ(TOW_HURT->CENAB)}", kRight},
+        };
+        add += "}";
+    } else {
+        columns = {
+            {0, 700, "Lp.", "{Lp}", kRight},
+            {700, 2300, "Nr towaru", "{TRIM(TOW_HURT->NRT)}", 0},
+            {3000, 7600, "Nazwa towaru", "{TRIM(TOW_HURT->NAZWA)}", 0},
+            {10600, 2200, "Ilość", "{#FNUM(LISTA->ILOSC,1)}", kRight},
+            {12800, 1100, "j.m.", "{#TX_GETTEXT(J,TOW_HURT->JEDNOSTKA)}", kCentre},
+            {13900, 2300, "Cena netto", "{#NZŁ(TOW_HURT->CENA)}", kRight},
+            {16200, 2800, "Wartość netto", "{#NZŁ(TOW_HURT->CENA*LISTA->ILOSC)}", kRight},
+        };
+        add += "; Suma = Suma + TOW_HURT->CENA*LISTA->ILOSC}";
+    }
+    headings(b, look, head, 2100, columns);
+    row(b, look, b.band(3, 500, "LISTA", add.c_str()), columns);
+    const int foot = b.band(7, 700);
+    b.cell(foot, 0, 200, kWidth, 500,
+           prices ? "Liczba towarów: {Lp}" : "Liczba towarów: {Lp}   Wartość netto razem: {#NZŁ(Suma)} zł",
+           look.style(9, true));
+    pageFoot(b, look, prices ? "Cennik towarów" : "Stany towarów");
+    return b.save(folder + (prices ? "w_cen1.vqr" : "w_stan1.vqr"));
+}
+
+// The receivables and liabilities the receivables program lists into NALTMP (the record
+// numbers in DOKUMENT of the rows selected) before it sends the command: each document
+// with its contractor, dates and amount, and their sum.
+bool writeReceivablesList(const std::string& folder)
+{
+    const Look look;
+    ReportBuilder b;
+    b.page(21000, 29700, 1000).title("Lista należności i zobowiązań");
+    b.programs(kReceivablesProgram | kPanelClass);
+    b.table("NALTMP", "NALTMP.DBF").table("DOKUMENT", "DOKUMENT.DBF").table("OSOBY", "OSOBY.DBF");
+    b.table("FIRMY", "FIRMY.DBF").table("SLOWNIK", "SLOWNIK.DBF");
+    const int head = b.band(1, 2200, "", "{#FIRMA; Lp = 0; Suma = 0}");
+    b.cell(head, 0, 0, kWidth, 800, "NALEŻNOŚCI I ZOBOWIĄZANIA", look.style(14, true));
+    b.cell(head, 0, 900, kWidth, 500, "{TRIM(FIRMY->NAZWA)}   Stan na dzień: {#DZISIAJ}", look.style(9));
+    const std::vector<Column> columns = {
+        {0, 700, "Lp.", "{Lp}", kRight},
+        {700, 3000, "Dokument", "{TRIM(DOKUMENT->NUMER)}", 0},
+        {3700, 1900, "Data", "{#WINDATE(DOKUMENT->DATA)}", kCentre},
+        {5600, 7400, "Kontrahent", "{IIF(DOKUMENT->IDDK2 > \"0000000\", TRIM(OSOBY->NAZWA), \"\")}", 0},
+        {13000, 2000, "Termin", "{#NUMTOWIN(DOKUMENT->CDATAP)}", kCentre},
+        {15000, 4000, "Kwota", "{#NZŁ(DOKUMENT->SBRUTTO)}", kRight},
+    };
+    headings(b, look, head, 1600, columns);
+    row(b, look,
+        b.band(3, 500, "NALTMP",
+               "{Lp = Lp + 1; #S4GO(\"DOKUMENT\",NALTMP->REC); #SEEKDK(DOKUMENT->IDDK2,\"\");"
+               " Suma = Suma + DOKUMENT->SBRUTTO}"),
+        columns);
+    b.cell(b.band(7, 700), 0, 200, kWidth, 500, "Dokumentów: {Lp}   Razem: {#NZŁ(Suma)} zł", look.style(9, true));
+    pageFoot(b, look, "Należności i zobowiązania");
+    return b.save(folder + "n_lista1.vqr");
+}
+
+// The settlements of ROZLICZ with their suppliers and sums.
+bool writeSettlementList(const std::string& folder)
+{
+    const Look look;
+    ReportBuilder b;
+    b.page(21000, 29700, 1000).title("Lista rozliczeń z dostawcami");
+    b.programs(kSettlementsProgram | kPanelClass);
+    b.table("LISTA", "ROZLICZ.DBF").table("ROZLICZ", "ROZLICZ.DBF").table("OSOBY", "OSOBY.DBF");
+    b.table("FIRMY", "FIRMY.DBF");
+    const int head = b.band(1, 2200, "", "{#FIRMA; Lp = 0; Netto = 0; Brutto = 0; Kw = 0}");
+    b.cell(head, 0, 0, kWidth, 800, "ROZLICZENIA Z DOSTAWCAMI", look.style(14, true));
+    b.cell(head, 0, 900, kWidth, 500, "{TRIM(FIRMY->NAZWA)}   Stan na dzień: {#DZISIAJ}", look.style(9));
+    const std::vector<Column> columns = {
+        {0, 700, "Lp.", "{Lp}", kRight},
+        {700, 2800, "Numer", "{TRIM(LISTA->NUMER)}", 0},
+        {3500, 1900, "Data", "{#WINDATE(LISTA->DATA)}", kCentre},
+        {5400, 5600, "Dostawca", "{IIF(LISTA->IDD > \"0000000\", TRIM(OSOBY->NAZWA), \"\")}", 0},
+        {11000, 2600, "Netto (F)", "{#NZŁ(LISTA->SUMNF)}", kRight},
+        {13600, 2600, "Brutto (F)", "{#NZŁ(LISTA->SUMBF)}", kRight},
+        {16200, 2800, "Do wypłaty (P)", "{#NZŁ(LISTA->SUMBKW)}", kRight},
+    };
+    headings(b, look, head, 1600, columns);
+    row(b, look,
+        b.band(3, 500, "LISTA",
+               "{Lp = Lp + 1; #SEEKDK(LISTA->IDD,\"\"); Netto = Netto + LISTA->SUMNF;"
+               " Brutto = Brutto + LISTA->SUMBF; Kw = Kw + LISTA->SUMBKW}"),
+        columns);
+    b.cell(b.band(7, 700), 0, 200, kWidth, 500,
+           "Rozliczeń: {Lp}   Netto (F): {#NZŁ(Netto)}   Brutto (F): {#NZŁ(Brutto)}   Do wypłaty (P): {#NZŁ(Kw)}",
+           look.style(9, true));
+    pageFoot(b, look, "Rozliczenia z dostawcami");
+    return b.save(folder + "h_roz_l1.vqr");
+}
+
+// The cash and bank documents of KASA: their kind, day, contractor, description and
+// amount, and the sums of the receipts and the payouts.
+bool writePaymentList(const std::string& folder)
+{
+    const Look look;
+    ReportBuilder b;
+    b.page(21000, 29700, 1000).title("Lista dokumentów płatności");
+    b.programs(kPaymentsProgram | kPanelClass);
+    b.table("LISTA", "KASA.DBF").table("KASA", "KASA.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
+    const int head = b.band(1, 2200, "", "{#FIRMA; Lp = 0; Wplaty = 0; Wyplaty = 0}");
+    b.cell(head, 0, 0, kWidth, 800, "DOKUMENTY PŁATNOŚCI", look.style(14, true));
+    b.cell(head, 0, 900, kWidth, 500, "{TRIM(FIRMY->NAZWA)}   Stan na dzień: {#DZISIAJ}", look.style(9));
+    const std::vector<Column> columns = {
+        {0, 700, "Lp.", "{Lp}", kRight},
+        {700, 2900, "Numer", "{TRIM(LISTA->NUMER)}", 0},
+        {3600, 1000, "Typ", "{TRIM(LISTA->TYP)}", kCentre},
+        {4600, 1800, "Data", "{#NUMTOWIN(LISTA->CDATA)}", kCentre},
+        {6400, 8000, "Kontrahent / opis",
+         "{IIF(LISTA->IDDK > \"0000000\", TRIM(OSOBY->NAZWA) + \" \", \"\") + TRIM(LISTA->OPIS)}", 0},
+        {14400, 2300, "Wpłata", "{IIF(LISTA->KWOTA < 0, \"\", #NZŁ(LISTA->KWOTA))}", kRight},
+        {16700, 2300, "Wypłata", "{IIF(LISTA->KWOTA < 0, #NZŁ(0 - LISTA->KWOTA), \"\")}", kRight},
+    };
+    headings(b, look, head, 1600, columns);
+    row(b, look,
+        b.band(3, 500, "LISTA",
+               "{Lp = Lp + 1; #SEEKDK(LISTA->IDDK,\"\");"
+               " Wplaty = Wplaty + IIF(LISTA->KWOTA < 0, 0, LISTA->KWOTA);"
+               " Wyplaty = Wyplaty + IIF(LISTA->KWOTA < 0, 0 - LISTA->KWOTA, 0)}"),
+        columns);
+    b.cell(b.band(7, 700), 0, 200, kWidth, 500,
+           "Dokumentów: {Lp}   Wpłaty: {#NZŁ(Wplaty)} zł   Wypłaty: {#NZŁ(Wyplaty)} zł", look.style(9, true));
+    pageFoot(b, look, "Dokumenty płatności");
+    return b.save(folder + "k_lista1.vqr");
+}
+
+// --- The tax ledger -----------------------------------------------------------------------
+
+// The ledger program names the month's sums row of KPIR ("-S", REJ blank): its company and
+// month (DATA, the month's first day). Every row of KPIR is walked in KSIEGA; the month's
+// rows of the company print, and the year's up to the month's end add up beside them.
+constexpr const char* kLedgerMonth = "{#FIRMA; Firma = KPIR->FIRMA; Od = KPIR->DATA; Do = #LASTDAY(KPIR->DATA);"
+                                     " Rok = #ROK(#WINDATE(KPIR->DATA)) + \"0101\"; Lp = 0";
+
+// The book of the month (landscape): the ledger's columns of the month's entries, the
+// month's sums and the sums from the year's start.
+bool writeLedgerBook(const std::string& folder)
+{
+    const Look look;
+    constexpr long width = 27700;
+    ReportBuilder b;
+    b.page(29700, 21000, 1000).title("Podatkowa księga przychodów i rozchodów - miesiąc");
+    b.programs(kLedgerProgram | kPanelClass);
+    b.table("KSIEGA", "KPiR.DBF").table("KPIR", "KPiR.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
+    // The sums: M of the month, R of the year up to its end; 1 sales, 2 other revenue, 3
+    // goods bought, 4 incidental costs, 5 advertising, 6 wages, 7 other expenses.
+    std::string start = kLedgerMonth;
+    for (int k = 1; k <= 7; ++k) start += "; M" + std::to_string(k) + " = 0; R" + std::to_string(k) + " = 0";
+    start += "}";
+    const int head = b.band(1, 2600, "", start.c_str());
+    b.cell(head, 0, 0, width, 800, "PODATKOWA KSIĘGA PRZYCHODÓW I ROZCHODÓW", look.style(14, true));
+    b.cell(head, 0, 900, width, 500,
+           "Miesiąc: {#WINDATE(Od)} - {#WINDATE(Do)}   {TRIM(FIRMY->NAZWA)}, NIP {TRIM(FIRMY->NIP)}", look.style(9));
+    const char* money[] = {"PRZYCH1", "PRZYCH2", "ZAK", "KOSZTYZAK", "REKLAMA", "PLACE", "WYDATKI"};
+    auto field = [](const char* f) { return std::string("KSIEGA->") + f; };
+    const std::vector<Column> columns = {
+        {0, 800, "Lp.", "{Lp}", kRight},
+        {800, 1700, "Data", "{#WINDATE(KSIEGA->DATA)}", kCentre},
+        {2500, 2600, "Nr dowodu", "{TRIM(KSIEGA->NRDOK)}", 0},
+        {5100, 4300, "Kontrahent", "{IIF(KSIEGA->IDDK > \"0000000\", TRIM(OSOBY->NAZWA), \"\")}", 0},
+        {9400, 3100, "Opis zdarzenia", "{TRIM(KSIEGA->OPIS)}", 0},
+        {12500, 1900, "Sprzedaż", "{#NZŁ(" + field(money[0]) + ")}", kRight},
+        {14400, 1700, "Pozostałe przych.", "{#NZŁ(" + field(money[1]) + ")}", kRight},
+        {16100, 1900, "Przychód razem", "{#NZŁ(" + field(money[0]) + " + " + field(money[1]) + ")}", kRight},
+        {18000, 1700, "Zakup towarów", "{#NZŁ(" + field(money[2]) + ")}", kRight},
+        {19700, 1500, "Koszty uboczne", "{#NZŁ(" + field(money[3]) + ")}", kRight},
+        {21200, 1400, "Reklama", "{#NZŁ(" + field(money[4]) + ")}", kRight},
+        {22600, 1600, "Wynagrodzenia", "{#NZŁ(" + field(money[5]) + ")}", kRight},
+        {24200, 1700, "Pozostałe wydatki", "{#NZŁ(" + field(money[6]) + ")}", kRight},
+        {25900, 1800, "Wydatki razem",
+         "{#NZŁ(" + field(money[4]) + " + " + field(money[5]) + " + " + field(money[6]) + ")}", kRight},
+    };
+    // The headings fit two lines in the narrow columns.
+    for (const Column& c : columns)
+        b.cell(head, c.left, 1600, c.width, 900, c.heading, look.style(7, true, kCentre, true));
+    const std::string entry
+        = "(TRIM(KSIEGA->TYP) = \"XX\" .OR. TRIM(KSIEGA->TYP) = \"XXU\") .AND. KSIEGA->FIRMA = Firma";
+    const std::string inMonth = entry + " .AND. KSIEGA->DATA >= Od .AND. KSIEGA->DATA <= Do";
+    const std::string inYear = entry + " .AND. KSIEGA->DATA >= Rok .AND. KSIEGA->DATA <= Do";
+    std::string add = "{#SEEKDK(KSIEGA->IDDK,\"\"); Lp = Lp + IIF(" + inMonth + ", 1, 0)";
+    for (int k = 1; k <= 7; ++k) {
+        const std::string f = field(money[k - 1]), n = std::to_string(k);
+        add += "; M" + n + " = M" + n + " + IIF(" + inMonth + ", " + f + ", 0)";
+        add += "; R" + n + " = R" + n + " + IIF(" + inYear + ", " + f + ", 0)";
+    }
+    add += "}";
+    const int line = b.band(3, 0, "KSIEGA", add.c_str());
+    for (const Column& c : columns) {
+        Style st = look.style(7, false, c.align, true);
+        st.grow = true;
+        st.margin = 0;
+        const std::string text = "{IIF(" + inMonth + ", " + c.text.substr(1, c.text.size() - 2) + ", \"\")}";
+        b.cell(line, c.left, 0, c.width, 0, text.c_str(), st);
+    }
+    // The sums under the money columns: the month's, then the year's.
+    const int foot = b.band(7, 1400);
+    const char* captions[] = {"Razem miesiąc:", "Od początku roku:"};
+    for (int r = 0; r < 2; ++r) {
+        const long top = 100 + r * 600;
+        const std::string p = r ? "R" : "M";
+        b.cell(foot, 0, top, 12500, 500, captions[r], look.style(8, true, kRight));
+        const std::string sums[] = {
+            p + "1", p + "2", p + "1 + " + p + "2",
+            p + "3", p + "4", p + "5",
+            p + "6", p + "7", p + "5 + " + p + "6 + " + p + "7",
+        };
+        for (int k = 0; k < 9; ++k) {
+            const Column& c = columns[std::size_t(5 + k)];
+            b.cell(foot, c.left, top, c.width, 500, ("{#NZŁ(" + sums[k] + ")}").c_str(),
+                   look.style(7, true, kRight, true));
+        }
+    }
+    b.cell(b.band(6, 500), 0, 0, width, 450, "Księga przychodów i rozchodów, strona {PageNo}",
+           look.style(7, false, kRight));
+    return b.save(folder + "k_kpir1.vqr");
+}
+
+// A VAT register of the month (landscape): the rows of the register (TYP "X...", its REJ:
+// 1 sales, 2 purchases, as the ledger posts the document classes by default) with their
+// net and VAT by rate, and the month's sums.
+bool writeVatRegister(const std::string& folder, bool sales)
+{
+    const Look look;
+    constexpr long width = 27700;
+    ReportBuilder b;
+    b.page(29700, 21000, 1000).title(sales ? "Rejestr sprzedaży VAT - miesiąc" : "Rejestr zakupów VAT - miesiąc");
+    b.programs(kLedgerProgram | kPanelClass);
+    b.table("KSIEGA", "KPiR.DBF").table("KPIR", "KPiR.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
+    const char* money[] = {"SUM_N22", "SUM_V22", "SUM_N7", "SUM_V7", "SUM_N4", "SUM_V4", "SUM_0", "SUM_ZW"};
+    std::string start = kLedgerMonth;
+    for (int k = 1; k <= 8; ++k) start += "; S" + std::to_string(k) + " = 0";
+    start += "}";
+    const int head = b.band(1, 2600, "", start.c_str());
+    b.cell(head, 0, 0, width, 800, sales ? "REJESTR SPRZEDAŻY VAT" : "REJESTR ZAKUPÓW VAT", look.style(14, true));
+    b.cell(head, 0, 900, width, 500,
+           "Miesiąc: {#WINDATE(Od)} - {#WINDATE(Do)}   {TRIM(FIRMY->NAZWA)}, NIP {TRIM(FIRMY->NIP)}", look.style(9));
+    auto field = [](const char* f) { return std::string("KSIEGA->") + f; };
+    std::vector<Column> columns = {
+        {0, 700, "Lp.", "{Lp}", kRight},
+        {700, 1700, sales ? "Data sprzedaży" : "Data zakupu", "{#WINDATE(KSIEGA->DATA)}", kCentre},
+        {2400, 2600, "Numer dokumentu", "{TRIM(KSIEGA->NRDOK)}", 0},
+        {5000, 5200, "Kontrahent", "{IIF(KSIEGA->IDDK > \"0000000\", TRIM(OSOBY->NAZWA), \"\")}", 0},
+        {10200, 2100, "NIP", "{IIF(KSIEGA->IDDK > \"0000000\", TRIM(OSOBY->NIP), \"\")}", 0},
+    };
+    const char* heads[] = {"22% netto", "22% VAT", "7% netto", "7% VAT", "4% netto", "4% VAT", "0%", "Zwolnione"};
+    for (int k = 0; k < 8; ++k)
+        columns.push_back({12300 + k * 1700, 1700, heads[k], "{#NZŁ(" + field(money[k]) + ")}", kRight});
+    columns.push_back({25900, 1800, "Brutto",
+                       "{#NZŁ(" + field(money[0]) + " + " + field(money[1]) + " + " + field(money[2]) + " + "
+                           + field(money[3]) + " + " + field(money[4]) + " + " + field(money[5]) + " + "
+                           + field(money[6]) + " + " + field(money[7]) + ")}",
+                       kRight});
+    for (const Column& c : columns)
+        b.cell(head, c.left, 1600, c.width, 900, c.heading, look.style(7, true, kCentre, true));
+    const std::string rows = std::string("TRIM(KSIEGA->TYP) <> \"-S\" .AND. TRIM(KSIEGA->TYP) <> \"-P\" .AND. ")
+        + "TRIM(KSIEGA->TYP) <> \"--\" .AND. KSIEGA->FIRMA = Firma .AND. KSIEGA->REJ = \"" + (sales ? "001" : "002")
+        + "\" .AND. KSIEGA->DATA >= Od .AND. KSIEGA->DATA <= Do";
+    std::string add = "{Jest = IIF(" + rows + ", 1, 0); Lp = Lp + Jest; #SEEKDK(KSIEGA->IDDK,\"\")";
+    for (int k = 1; k <= 8; ++k)
+        add += "; S" + std::to_string(k) + " = S" + std::to_string(k) + " + Jest * " + field(money[k - 1]);
+    add += "}";
+    const int line = b.band(3, 0, "KSIEGA", add.c_str());
+    for (const Column& c : columns) {
+        Style st = look.style(7, false, c.align, true);
+        st.grow = true;
+        st.margin = 0;
+        const std::string text = "{IIF(Jest = 1, " + c.text.substr(1, c.text.size() - 2) + ", \"\")}";
+        b.cell(line, c.left, 0, c.width, 0, text.c_str(), st);
+    }
+    const int foot = b.band(7, 800);
+    b.cell(foot, 0, 100, 12300, 500, "Razem miesiąc:", look.style(8, true, kRight));
+    for (int k = 0; k < 9; ++k) {
+        const Column& c = columns[std::size_t(5 + k)];
+        const std::string sum = k < 8 ? "S" + std::to_string(k + 1) : "S1 + S2 + S3 + S4 + S5 + S6 + S7 + S8";
+        b.cell(foot, c.left, 100, c.width, 500, ("{#NZŁ(" + sum + ")}").c_str(), look.style(7, true, kRight, true));
+    }
+    b.cell(b.band(6, 500), 0, 0, width, 450,
+           std::string(sales ? "Rejestr sprzedaży" : "Rejestr zakupów").append(", strona {PageNo}").c_str(),
+           look.style(7, false, kRight));
+    return b.save(folder + (sales ? "k_rvs1.vqr" : "k_rvz1.vqr"));
+}
+
 // --- The import program -------------------------------------------------------------------
 
 // "h_ti1" (of the system folder): the matching of an imported document's goods: the lines
@@ -728,8 +1098,10 @@ std::vector<std::string> shippedReportNames()
 {
     std::vector<std::string> names;
     for (const DocumentLayout& d : kDocuments) names.push_back(std::string(d.file) + ".vqr");
-    for (const char* n : {"t_pp1.vqr", "t_bdw1.vqr", "t_lok1.vqr", "d_kpw1.vqr", "rap_kasd.vqr", "h_roz1f.vqr",
-                          "h_roz1ft.vqr", "h_roz1p.vqr", "h_roz1pt.vqr"})
+    for (const char* n :
+         {"t_pp1.vqr", "t_bdw1.vqr", "t_lok1.vqr", "d_kpw1.vqr", "rap_kasd.vqr", "h_roz1f.vqr", "h_roz1ft.vqr",
+          "h_roz1p.vqr", "h_roz1pt.vqr", "o_lista1.vqr", "m_lista1.vqr", "w_cen1.vqr", "w_stan1.vqr", "n_lista1.vqr",
+          "h_roz_l1.vqr", "k_lista1.vqr", "k_kpir1.vqr", "k_rvs1.vqr", "k_rvz1.vqr"})
         names.push_back(n);
     return names;
 }
@@ -744,7 +1116,10 @@ bool writeShippedReports(const std::string& folder)
         && writeBankForm(folder, "t_bdw1", "Bankowy dowód wpłaty", false) && writeLocations(folder)
         && writeCashDocument(folder) && writeCashReport(folder) && writeSettlement(folder, true, false)
         && writeSettlement(folder, true, true) && writeSettlement(folder, false, false)
-        && writeSettlement(folder, false, true);
+        && writeSettlement(folder, false, true) && writeContractorList(folder) && writeWarehouseList(folder)
+        && writeGoodsList(folder, true) && writeGoodsList(folder, false) && writeReceivablesList(folder)
+        && writeSettlementList(folder) && writePaymentList(folder) && writeLedgerBook(folder)
+        && writeVatRegister(folder, true) && writeVatRegister(folder, false);
 }
 
 bool writeShippedSystemReports(const std::string& folder) { return writeMatching(folder); }

@@ -24,6 +24,7 @@
 #include "data/T_PROJ.h"
 #include "platform/forms/testing/formtester.h"
 #include "platform/testsupport/files.h"
+#include "platform/text/cp1250.h"
 #include "trade/T3_VAT.h"
 #include "trade/tests/printed_sums.h"
 #include "ui/DDE_RDSK.h"
@@ -157,10 +158,11 @@ protected:
         rp7runJob(action, task_CurrentTitle());
         for (int i = 0; i < 20 && tim7pendingCount() > 0; ++i) {
             const QString text = tim7pendingText(0);
-            tim7delAction(text);
+            tim7delAction(text.section(QLatin1Char(','), 0, 0)); // by its name, as the job's own
             evntS[0] = text;
             raiseEvent(EVNT_TIMER, EVSRC_GENERAL, 0);
         }
+        EXPECT_EQ(tim7pendingCount(), 0) << tim7pendingText(0).toStdString();
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), rp7pdfFile(), QStringLiteral("-")});
         if (!p.waitForFinished(60000)) return QString();
@@ -545,4 +547,240 @@ TEST_F(Printouts, TheImportsMatchingMarksItsDifferences)
     for (const QString& n : names) EXPECT_TRUE(page.contains(n)) << n.toStdString() << "\n" << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("NC"))) << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("Pozycji: 2, z rozbieżnościami: 1"))) << page.toStdString();
+}
+
+namespace {
+
+// A record appended to the table, its fields written from texts and numbers.
+void appendRecord(dbHndl h, const std::map<const char*, QString>& texts, const std::map<const char*, double>& numbers)
+{
+    ASSERT_EQ(z4appendStart(h, 0), 0);
+    z4blank(h);
+    for (const auto& [f, v] : texts) {
+        const int n = z4fieldNumber(h, QString::fromLatin1(f));
+        if (QLatin1String(f) == QLatin1String("DATA"))
+            z4writeDate(v, h, n);
+        else
+            z4writeStr(v, h, n);
+    }
+    for (const auto& [f, v] : numbers) z4writeDouble(v, h, z4fieldNumber(h, QString::fromLatin1(f)));
+    ASSERT_GT(z4append(h), 0);
+    z4flush(h);
+}
+
+} // namespace
+
+// The lists of the table programs' print panels (and the settlements' and payments' lists
+// beside their documents), each as its panel's command names it, with the grid's current
+// record, on the demo data: every record of the table or of the program's list prints,
+// with the figures the tables hold; the ledger's book and VAT registers of a month over
+// two entries of the test's own (one of the month before, one purchase of the month).
+TEST_F(Printouts, EveryProgramsListPrintsItsRecords)
+{
+    // The ledger's own entries, the workstation's picked goods and its receivables list.
+    dbHndl kpir = 0;
+    ASSERT_NE(dbf4openKpir(kpir, 0), 0);
+    appendRecord(kpir,
+                 {{"IDLAN", "B"},
+                  {"FIRMA", "001"},
+                  {"NR", "00001"},
+                  {"NRDOK", "FV 99/2026"},
+                  {"DATA", "20261015"},
+                  {"TYP", "XX"},
+                  {"REJ", "001"},
+                  {"OPIS", "Sprzedaż"}},
+                 {{"PRZYCH1", 100}, {"SUM_N22", 100}, {"SUM_V22", 22}});
+    appendRecord(kpir,
+                 {{"IDLAN", "B"},
+                  {"FIRMA", "001"},
+                  {"NR", "00017"},
+                  {"NRDOK", "FZ 7/11/2026"},
+                  {"DATA", "20261120"},
+                  {"TYP", "XX"},
+                  {"REJ", "002"},
+                  {"OPIS", "Zakup towarów"}},
+                 {{"ZAK", 200}, {"SUM_N22", 200}, {"SUM_V22", 44}});
+    fl4close(kpir);
+    ASSERT_NE(dbf4createThTmp(QStringLiteral("THTMP")), 0);
+    for (std::int32_t goods : {1, 2, 3}) {
+        ASSERT_EQ(z4go(hTowHurt, goods), 0);
+        appendRecord(hThTmp, {{"IDT", text(hTowHurt, "IDT")}, {"NAZWA", text(hTowHurt, "NAZWA").left(25)}},
+                     {{"THREC", goods}, {"ILOSC", goods * 2.0}});
+    }
+    fl4close(hThTmp);
+    hThTmp = 0;
+    {
+        dbFieldList fields(1);
+        fl4defField(fields[0], QStringLiteral("REC"), QStringLiteral("N"), 7, 0);
+        // As the receivables program makes it before its print command.
+        dbTagList tags(1);
+        fl4defTag(tags[0], QStringLiteral("TMP"), QStringLiteral("STR(REC,7,0)"), QString());
+        ASSERT_EQ(fl4create(QStringLiteral("NALTMP"), fl4.localFolder, fields, false), 0);
+        ASSERT_EQ(fl4reindex(QStringLiteral("NALTMP"), fl4.localFolder, fl4.localFolder, tags), 0);
+        dbHndl nal = fl4open(QStringLiteral("NALTMP"), fl4.localFolder, fl4.localFolder, fields, tags, 0);
+        ASSERT_NE(nal, 0);
+        int dues = 0;
+        for (std::int32_t r = 1; r <= z4recCount(hDokument) && dues < 3; ++r)
+            if (z4go(hDokument, r) == 0 && !z4deleted(hDokument) && text(hDokument, "NALTYP").startsWith('N')) {
+                appendRecord(nal, {}, {{"REC", double(r)}});
+                ++dues;
+            }
+        ASSERT_EQ(dues, 3);
+        fl4close(nal);
+    }
+    // The goods picking's criterion, as the goods program published it.
+    QFile ini(root + QStringLiteral("Solvshell.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(
+        cp1250::fromUnicode(QStringLiteral("[Menedżer raportów]\r\nWyliczoneTowary=z grupy towarowej Papier\r\n")));
+    ini.close();
+
+    // What a list must show: the texts, each found in the printout.
+    using Expect = std::function<QStringList()>;
+    auto all = [](dbHndl h, const char* field) {
+        QStringList t;
+        for (std::int32_t r = 1; r <= z4recCount(h); ++r)
+            if (z4go(h, r) == 0 && !z4deleted(h) && !text(h, field).isEmpty()) t << text(h, field);
+        return t;
+    };
+    auto count = [](dbHndl h) {
+        int n = 0;
+        for (std::int32_t r = 1; r <= z4recCount(h); ++r)
+            if (z4go(h, r) == 0 && !z4deleted(h)) ++n;
+        return n;
+    };
+    auto total = [](dbHndl h, const char* field, const std::function<bool()>& keep) {
+        Money m;
+        for (std::int32_t r = 1; r <= z4recCount(h); ++r)
+            if (z4go(h, r) == 0 && !z4deleted(h) && keep()) m += moneyOf(number(h, field));
+        return m;
+    };
+    auto sum
+        = [&](dbHndl h, const char* field, const std::function<bool()>& keep) { return shown(total(h, field, keep)); };
+    dbHndl ledger = 0;
+    // A row of KPIR of November: of the ledger's entries, or of the register.
+    auto november = [&] {
+        const QString d = z4readDate(ledger, z4fieldNumber(ledger, QStringLiteral("DATA")));
+        return d >= QLatin1String("20261101") && d <= QLatin1String("20261130");
+    };
+    auto entry = [&] {
+        const QString t = text(ledger, "TYP");
+        return t == QLatin1String("XX") || t == QLatin1String("XXU");
+    };
+    auto sales = [&] { return text(ledger, "REJ") == QLatin1String("001") && text(ledger, "TYP").startsWith('X'); };
+    struct ListCase {
+        const char* file;
+        std::int32_t program; // the program's report bit
+        const char* table; // the command's table, at its record 1 (the ledger: November's sums row)
+        const char* task;
+        Expect expect;
+    };
+    const ListCase cases[] = {
+        {"o_lista1", 4, "OSOBY", "Osoby",
+         [&] { return all(hOsoby, "NIP") << QStringLiteral("Liczba kontrahentów: %1").arg(count(hOsoby)); }},
+        {"m_lista1", 32, "MAGAZYNY", "Magazyny",
+         [&] { return all(hMagazyny, "NAZWA") << QStringLiteral("Liczba magazynów: %1").arg(count(hMagazyny)); }},
+        {"w_cen1", 2, "TOW_HURT", "Towary",
+         [&] {
+             QStringList t{QStringLiteral("Towary: z grupy towarowej Papier"), QStringLiteral("Liczba towarów: 3")};
+             for (std::int32_t g : {1, 2, 3}) {
+                 z4go(hTowHurt, g);
+                 t << text(hTowHurt, "NRT") << shown(moneyOf(number(hTowHurt, "CENA")))
+                   << shown(moneyOf(number(hTowHurt, "CENAB")));
+             }
+             return t;
+         }},
+        {"w_stan1", 2, "THTMP", "Towary",
+         [&] {
+             Money value;
+             QStringList t{QStringLiteral("Towary: z grupy towarowej Papier")};
+             for (std::int32_t g : {1, 2, 3}) {
+                 z4go(hTowHurt, g);
+                 value += pj4round(3, moneyOf(number(hTowHurt, "CENA")) * moneyOf(g * 2.0));
+                 t << text(hTowHurt, "NRT");
+             }
+             return t << QStringLiteral("Liczba towarów: 3 Wartość netto razem: ") + shown(value)
+                 + QStringLiteral(" zł");
+         }},
+        {"n_lista1", 128, "DOKUMENT", "Naleznosci",
+         [&] {
+             QStringList t;
+             Money due;
+             for (std::int32_t r = 1; r <= z4recCount(hDokument) && t.size() < 3; ++r)
+                 if (z4go(hDokument, r) == 0 && !z4deleted(hDokument) && text(hDokument, "NALTYP").startsWith('N')) {
+                     t << text(hDokument, "NUMER");
+                     due += moneyOf(number(hDokument, "SBRUTTO"));
+                 }
+             return t << QStringLiteral("Dokumentów: 3 Razem: ") + shown(due) + QStringLiteral(" zł");
+         }},
+        {"h_roz_l1", 8, "ROZLICZ", "Rozlicz",
+         [&] {
+             auto any = [] { return true; };
+             return all(rozlicz, "NUMER")
+                 << QStringLiteral("Rozliczeń: %1 Netto (F): %2 Brutto (F): %3 Do wypłaty (P): %4")
+                        .arg(count(rozlicz))
+                        .arg(sum(rozlicz, "SUMNF", any), sum(rozlicz, "SUMBF", any), sum(rozlicz, "SUMBKW", any));
+         }},
+        {"k_lista1", 256, "KASA", "Kasa",
+         [&] {
+             const Money in = total(kasa, "KWOTA", [&] { return number(kasa, "KWOTA") > 0; });
+             const Money out = total(kasa, "KWOTA", [&] { return number(kasa, "KWOTA") < 0; });
+             return QStringList{QStringLiteral("Dokumentów: %1 Wpłaty: %2 zł Wypłaty: %3 zł")
+                                    .arg(count(kasa))
+                                    .arg(shown(in), shown(Money() - out))};
+         }},
+        // November's sums; from the year's start the October entry's 100,00 more; the
+        // purchase in the goods column (an amount of nought prints as "0").
+        {"k_kpir1", 512, "KPIR", "Taxbook",
+         [&] {
+             const Money month = total(ledger, "PRZYCH1", [&] { return entry() && november(); });
+             return QStringList{
+                 QStringLiteral("PODATKOWA KSIĘGA PRZYCHODÓW I ROZCHODÓW"), QStringLiteral("FZ 7/11/2026"),
+                 QStringLiteral("Razem miesiąc: %1 0 %1 200,00 0 0 0 0 0").arg(shown(month)),
+                 QStringLiteral("Od początku roku: %1 0 %1 200,00 0 0 0 0 0").arg(shown(month + moneyOf(100)))};
+         }},
+        {"k_rvs1", 512, "KPIR", "Taxbook",
+         [&] {
+             auto reg = [&] { return sales() && november(); };
+             return QStringList{
+                 QStringLiteral("REJESTR SPRZEDAŻY VAT"), QStringLiteral("FV 2/2026"),
+                 QStringLiteral("Razem miesiąc: %1 %2").arg(sum(ledger, "SUM_N22", reg), sum(ledger, "SUM_V22", reg))};
+         }},
+        {"k_rvz1", 512, "KPIR", "Taxbook",
+         [&] {
+             return QStringList{QStringLiteral("REJESTR ZAKUPÓW VAT"), QStringLiteral("FZ 7/11/2026"),
+                                QStringLiteral("Razem miesiąc: 200,00 44,00 0 0 0 0 0 0 244,00")};
+         }},
+    };
+    for (const ListCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        openTables();
+        ASSERT_NE(dbf4openKpir(ledger, 0), 0);
+        std::int32_t record = 1;
+        if (QLatin1String(c.table) == QLatin1String("KPIR")) {
+            // The ledger names November's sums row.
+            record = first(ledger, [&] {
+                return text(ledger, "TYP") == QLatin1String("-S") && text(ledger, "REJ").isEmpty()
+                    && z4readDate(ledger, z4fieldNumber(ledger, QStringLiteral("DATA"))) == QLatin1String("20261101");
+            });
+            ASSERT_GT(record, 0);
+        }
+        const QStringList wanted = c.expect();
+        std::int32_t flags = 0;
+        ASSERT_TRUE(rp7readTitle(reportsFolder() + QLatin1String(c.file) + QStringLiteral(".vqr"), &flags, nullptr));
+        EXPECT_EQ(flags, (4 << 24) | c.program) << "in the program's print panel";
+        fl4close(ledger);
+        ledger = 0;
+        // The criterion's settings are those of the program folder.
+        fl4setProgramFolder(root);
+        const QString page = print(QStringLiteral("<R RP7GPRINT,%1%2.vqr ,%3,%4,%5,0> ")
+                                       .arg(reportsFolder(), QLatin1String(c.file), QLatin1String(c.table))
+                                       .arg(record)
+                                       .arg(QLatin1String(c.task)))
+                                 .simplified();
+        fl4setProgramFolder(QStringLiteral(SUITE_BIN_DIR "/"));
+        noBoxes();
+        for (const QString& w : wanted)
+            EXPECT_TRUE(page.contains(w.simplified())) << w.toStdString() << "\n" << page.toStdString();
+    }
 }
