@@ -179,6 +179,21 @@ enum : unsigned {
     kSupplierDoc = 32, // the supplier's document number and date (NUMER2, DATA2)
     kText = 64, // the text printout
     kComment = 128, // the VAT comment of RAP_TXT.ZNT
+    kSale = 256, // the sale's date and its goods issue WZ (DATA2, NUMER2)
+};
+
+// The kinds whose print slot names the definition of another kind, each with its own
+// heading: the family's definitions (the file and its "b", "t" and "bt" variants) print the
+// heading of the document's kind.
+struct OtherKind {
+    const char* family;
+    const char* kind;
+    const char* heading;
+};
+const OtherKind kOtherKinds[] = {
+    {"t_v1", "R", "RACHUNEK UPROSZCZONY nr "},    {"t_kv1", "C", "KOREKTA RACHUNKU nr "},
+    {"t_kv1", "B", "KOREKTA PARAGONU nr "},       {"t_pz1", "J", "PC - PRZYJĘCIE Z CENTRALI nr "},
+    {"t_zd1", "F", "ZC - ZWROT DO CENTRALI nr "}, {"t_zz1", "9", "ZO - ZWROT DO ODDZIAŁU nr "},
 };
 
 // A document printed with its lines, one definition of the family.
@@ -234,9 +249,22 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
     const bool blocks = d.own || d.party;
     const long tableTop = blocks ? 5600 : 2800;
     const int head = b.band(3, tableTop + 600, "DOKUMENT", before.c_str());
-    b.cell(head, 0, 0, 12500, 900, (std::string(d.heading) + "{TRIM(DOKUMENT->NUMER)}").c_str(), look.style(16, true));
-    if (d.options & kMark) b.cell(head, 12500, 100, 6500, 700, "{#GETMESSAGE(F)}", look.style(12, true, kRight));
+    // The heading of the document's kind over the whole width, on one line with its number;
+    // the mark of the print stands at the right of the warehouse's line.
+    std::string heading = std::string("\"") + d.heading + "\"";
+    const std::string file = d.file;
+    for (const OtherKind& k : kOtherKinds) {
+        const std::string family = k.family;
+        const std::string rest = file.compare(0, family.size(), family) == 0 ? file.substr(family.size()) : "-";
+        if (rest == "" || rest == "b" || rest == "t" || rest == "bt")
+            heading = std::string("IIF(DOKUMENT->RDOK = \"") + k.kind + "\", \"" + k.heading + "\", " + heading + ")";
+    }
+    b.cell(head, 0, 0, kWidth, 900, ("{" + heading + "}{TRIM(DOKUMENT->NUMER)}").c_str(), look.style(16, true));
+    if (d.options & kMark) b.cell(head, 12500, 1500, 6500, 500, "{#GETMESSAGE(F)}", look.style(11, true, kRight));
     std::string dates = "Data wystawienia: {#WINDATE(DOKUMENT->DATA)}";
+    if (d.options & kSale)
+        dates += "   Data sprzedaży: {#WINDATE(DOKUMENT->DATA2)}{IIF(TRIM(DOKUMENT->NUMER2) = \"\", \"\","
+                 " \"   Wydanie: \" + TRIM(DOKUMENT->NUMER2))}";
     if (d.options & kSupplierDoc)
         dates += "{IIF(TRIM(DOKUMENT->NUMER2) = \"\", \"\", \"   Dokument dostawcy: \" + TRIM(DOKUMENT->NUMER2)"
                  " + \" z dnia \" + #WINDATE(DOKUMENT->DATA2))}";
@@ -246,7 +274,7 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
     b.cell(head, 0, 1000, kWidth, 500, dates.c_str(), look.style(9));
     std::string store = "Magazyn: {TRIM(MAGAZYNY->NAZWA)}";
     if (d.options & kTarget) store = "Magazyn wydający: {TRIM(MAGAZYNY->NAZWA)}   Magazyn przyjmujący: {Cel}";
-    b.cell(head, 0, 1500, kWidth, 500, store.c_str(), look.style(9));
+    b.cell(head, 0, 1500, (d.options & kMark) ? 12500 : kWidth, 500, store.c_str(), look.style(9));
     if (d.own) company(b, look, head, 0, 2200, 9000, d.own);
     if (d.party) contractor(b, look, head, 9800, 2200, 9200, d.party, "DOKUMENT->IDDK2");
 
@@ -359,13 +387,14 @@ constexpr const char* kIssuer = "Wystawca:";
 // for: "b" gross prices, "v" without VAT, "s" the transfer's short form, "p" the stock
 // correction's addition.
 const DocumentLayout kDocuments[] = {
-    {"t_v1", "Faktura VAT", "FAKTURA VAT nr ", kSeller, kBuyer, Prices::Net, kVat | kDue | kMark | kComment, kReceived,
-     kIssued},
-    {"t_v1b", "Faktura VAT (ceny brutto)", "FAKTURA VAT nr ", kSeller, kBuyer, Prices::Gross,
-     kVat | kDue | kMark | kComment, kReceived, kIssued},
-    {"t_v1v", "Rachunek uproszczony", "RACHUNEK nr ", kSeller, kBuyer, Prices::Net, kDue | kMark, kReceived, kIssued},
-    {"t_v1vb", "Rachunek uproszczony (ceny brutto)", "RACHUNEK nr ", kSeller, kBuyer, Prices::Gross, kDue | kMark,
+    {"t_v1", "Faktura VAT", "FAKTURA VAT nr ", kSeller, kBuyer, Prices::Net, kVat | kDue | kMark | kComment | kSale,
      kReceived, kIssued},
+    {"t_v1b", "Faktura VAT (ceny brutto)", "FAKTURA VAT nr ", kSeller, kBuyer, Prices::Gross,
+     kVat | kDue | kMark | kComment | kSale, kReceived, kIssued},
+    {"t_v1v", "Rachunek uproszczony", "RACHUNEK nr ", kSeller, kBuyer, Prices::Net, kDue | kMark | kSale, kReceived,
+     kIssued},
+    {"t_v1vb", "Rachunek uproszczony (ceny brutto)", "RACHUNEK nr ", kSeller, kBuyer, Prices::Gross,
+     kDue | kMark | kSale, kReceived, kIssued},
     {"t_kv1", "Faktura korygująca", "FAKTURA KORYGUJĄCA nr ", kSeller, kBuyer, Prices::Net,
      kVat | kDue | kMark | kOrigin | kComment, kReceived, kIssued},
     {"t_kv1b", "Faktura korygująca (ceny brutto)", "FAKTURA KORYGUJĄCA nr ", kSeller, kBuyer, Prices::Gross,
@@ -417,9 +446,9 @@ const DocumentLayout kDocuments[] = {
      "Osoba odpowiedzialna"},
     // The text printouts of the kinds a till or a matrix printer prints.
     {"t_v1t", "Faktura VAT (wydruk tekstowy)", "FAKTURA VAT nr ", kSeller, kBuyer, Prices::Net,
-     kVat | kDue | kMark | kText, kReceived, kIssued},
+     kVat | kDue | kMark | kText | kSale, kReceived, kIssued},
     {"t_v1bt", "Faktura VAT, ceny brutto (wydruk tekstowy)", "FAKTURA VAT nr ", kSeller, kBuyer, Prices::Gross,
-     kVat | kDue | kMark | kText, kReceived, kIssued},
+     kVat | kDue | kMark | kText | kSale, kReceived, kIssued},
     {"t_kv1t", "Faktura korygująca (wydruk tekstowy)", "FAKTURA KORYGUJĄCA nr ", kSeller, kBuyer, Prices::Net,
      kVat | kDue | kMark | kOrigin | kText, kReceived, kIssued},
     {"t_par1t", "Paragon (wydruk tekstowy)", "PARAGON nr ", kSeller, nullptr, Prices::Net, kVat | kDue | kText, nullptr,
@@ -506,7 +535,7 @@ bool writeLocations(const std::string& folder)
     headings(b, look, head, 1700, columns, false);
     row(b, look, b.band(3, 500, "TDOKTMP", "{#S4GO(\"TOW_DOK\",TDOKTMP->THREC); #SEEKTH(TOW_DOK->IDT)}"), columns,
         false);
-    pageFoot(b, look, "Strona");
+    pageFoot(b, look, "Towary dokumentu {TRIM(DOKUMENT->NUMER)}");
     return b.save(folder + "t_lok1.vqr");
 }
 
@@ -1061,10 +1090,12 @@ bool writeMatching(const std::string& folder)
     b.table("DOKUMENT", "DOKUMENT.DBF").table("TOW_HURT", "TOW_HURT.DBF").table("OSOBY", "OSOBY.DBF");
     b.table("SLOWNIK", "SLOWNIK.DBF");
     const int head = b.band(1, 2900, "", "{#SEEKDK(DOKUMENT->IDDK2,\"\"); Lp = 0; Roznice = 0}");
-    b.cell(head, 0, 0, kWidth, 800, "Wyniki kojarzenia towarów dokumentu {TRIM(DOKUMENT->NUMER)}",
+    // The document made is not approved yet: it has no number of its own; the supplier's
+    // number and date name it.
+    b.cell(head, 0, 0, kWidth, 800, "Wyniki kojarzenia towarów dokumentu {TRIM(DOKUMENT->NUMER2)}",
            look.style(14, true));
-    b.cell(head, 0, 900, kWidth, 500, "Data dokumentu: {#WINDATE(DOKUMENT->DATA)}   Kontrahent: {TRIM(OSOBY->NAZWA)}",
-           look.style(9));
+    b.cell(head, 0, 900, kWidth, 500,
+           "Data dokumentu dostawcy: {#WINDATE(DOKUMENT->DATA2)}   Kontrahent: {TRIM(OSOBY->NAZWA)}", look.style(9));
     const std::vector<Column> columns = {
         {0, 600, "Lp.", "{Lp}", kRight},
         {800, 1900, "Nr w pliku", "{TRIM(TOW_IMP->NRT)}", 0},

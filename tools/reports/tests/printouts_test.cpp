@@ -217,6 +217,7 @@ enum : unsigned {
     kCount = 32, // the number of lines
     kTarget = 64, // the receiving warehouse
     kOrigin = 128, // a correction: its sums are its lines' less those of the corrected document
+    kSale = 256, // the sale's date and its goods issue (DATA2, NUMER2)
 };
 
 struct DocCase {
@@ -224,16 +225,20 @@ struct DocCase {
     const char* kind; // the demo document it is printed for
     unsigned checks;
     bool text = false; // the text printout's command
+    const char* heading = nullptr; // the heading the number follows on its line
 };
 
 // Every definition of the documents program, each on a demo document of its kind or, for
 // the kinds the demo data lack, on one whose lines it prints alike.
 const DocCase kDocCases[] = {
-    {"t_v1", "V", kRates | kDue | kSums | kParty},
+    {"t_v1", "V", kRates | kDue | kSums | kParty | kSale, false, "FAKTURA VAT nr "},
+    // A simplified bill's slot names the invoice's definition: the bill's own heading.
+    {"t_v1", "R", kDue | kSums | kParty | kSale, false, "RACHUNEK UPROSZCZONY nr "},
+    {"t_v1t", "R", kDue | kSums | kParty | kSale, true, "RACHUNEK UPROSZCZONY nr "},
     {"t_v1b", "V", kDue | kParty},
-    {"t_v1t", "V", kRates | kDue | kSums | kParty, true},
+    {"t_v1t", "V", kRates | kDue | kSums | kParty | kSale, true, "FAKTURA VAT nr "},
     {"t_v1bt", "V", kDue | kParty, true},
-    {"t_v1v", "R", kDue | kSums | kParty},
+    {"t_v1v", "R", kDue | kSums | kParty | kSale},
     {"t_v1vb", "R", kDue | kParty},
     {"t_kv1", "A", kOrigin | kRates | kDue | kSums | kParty},
     {"t_kv1b", "A", kDue | kParty},
@@ -246,20 +251,20 @@ const DocCase kDocCases[] = {
     {"t_par1bt", "G", kDue, true},
     {"t_dos1", "D", kRates | kDue | kSums | kParty},
     {"t_kd1", "D", kOrigin | kRates | kDue | kSums | kParty},
-    {"t_pz1", "P", kRates | kDue | kSums | kParty},
+    {"t_pz1", "P", kRates | kDue | kSums | kParty, false, "PZ - PRZYJĘCIE ZEWNĘTRZNE nr "},
     {"t_pz1t", "P", kRates | kDue | kSums | kParty, true},
     {"t_zd1", "P", kRates | kDue | kSums | kParty},
     {"t_zdg1", "P", kRates | kDue | kSums | kParty},
     {"t_zmd1", "P", kRates | kSums | kParty},
     {"t_p1", "P", kCount | kParty},
-    {"t_wz1", "W", kCount | kParty},
+    {"t_wz1", "W", kCount | kParty, false, "WZ - WYDANIE ZEWNĘTRZNE nr "},
     {"t_wz1t", "W", kCount | kParty, true},
     {"t_w1", "W", kCount | kParty},
     {"t_w1t", "W", kCount | kParty, true},
     {"t_gw1", "V", kCount | kParty},
     {"t_zzwr1", "V", kRates | kSums | kParty},
     {"t_zz1", "Z", kRates | kDue | kSums | kParty},
-    {"t_mr1", "O", kStock | kTarget},
+    {"t_mr1", "O", kStock | kTarget, false, "MR - ROZCHÓD DO MAGAZYNU nr "},
     {"t_mr1s", "O", kCount | kTarget},
     {"t_mm1", "O", kStock | kTarget},
     {"t_mp1", "Y", kStock | kTarget},
@@ -293,6 +298,9 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
         const QString idlan = text(hDokument, "IDLAN"), idf = text(hDokument, "IDF");
         const QString party = text(hDokument, "IDDK2"), target = text(hDokument, "IDDK");
         const QString corrected = (c.checks & kOrigin) ? text(hDokument, "IDF2") : QString();
+        const QString sale = QStringLiteral("Data sprzedaży: ")
+            + fm4dateText(z4readDate(hDokument, z4fieldNumber(hDokument, QStringLiteral("DATA2"))))
+            + QStringLiteral(" Wydanie: ") + text(hDokument, "NUMER2");
         // The lines: their net by VAT rate, their stock value, their count.
         const printedtest::PrintedLines docLines = printedtest::linesOf(idlan, idf, corrected);
         const std::map<int, double>& byRate = docLines.byRate;
@@ -316,6 +324,9 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
                                     .arg(rec);
         const QString page = print(command).simplified();
         EXPECT_TRUE(page.contains(numer)) << page.toStdString();
+        if (c.heading)
+            EXPECT_TRUE(page.contains(QString::fromUtf8(c.heading) + numer)) << c.heading << "\n" << page.toStdString();
+        if (c.checks & kSale) EXPECT_TRUE(page.contains(sale)) << sale.toStdString() << "\n" << page.toStdString();
         noBoxes();
         if (c.checks & kRates) { printedtest::expectRatesAndTotal(page, byRate, net, gross); }
         if (c.checks & kSums)
@@ -511,7 +522,10 @@ TEST_F(Printouts, TheImportsMatchingMarksItsDifferences)
 {
     const std::int32_t rec = first(hDokument, [] { return text(hDokument, "RDOK") == QLatin1String("P"); });
     ASSERT_GT(rec, 0);
-    const QString numer = text(hDokument, "NUMER");
+    // The document is named by its supplier's number and date.
+    const QString numer = text(hDokument, "NUMER2");
+    const QString date = fm4dateText(z4readDate(hDokument, z4fieldNumber(hDokument, QStringLiteral("DATA2"))));
+    ASSERT_FALSE(numer.isEmpty());
     ASSERT_NE(dbf4createTowImp(), 0);
     // The first goods item as the file names it, the second under a name and price of the file's.
     struct Line {
@@ -544,6 +558,7 @@ TEST_F(Printouts, TheImportsMatchingMarksItsDifferences)
                              .simplified();
     noBoxes();
     EXPECT_TRUE(page.contains(QStringLiteral("Wyniki kojarzenia towarów dokumentu ") + numer)) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("Data dokumentu dostawcy: ") + date)) << page.toStdString();
     for (const QString& n : names) EXPECT_TRUE(page.contains(n)) << n.toStdString() << "\n" << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("NC"))) << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("Pozycji: 2, z rozbieżnościami: 1"))) << page.toStdString();
