@@ -467,11 +467,12 @@ const DocumentLayout kDocuments[] = {
 // contractor pays from his account) and the deposit slip ("t_bdw1", paid in at a bank):
 // the payer, the company as the payee with its account, the amount in figures and words
 // and the document as the title; the bank's copy below the payer's.
-bool writeBankForm(const std::string& folder, const char* file, const char* title, bool transfer)
+bool writeBankForm(const std::string& folder, const std::string& file, const std::string& title, bool transfer,
+                   bool text)
 {
-    const Look look;
+    const Look look{text};
     ReportBuilder b;
-    b.page(21000, 29700, 1000).title(title);
+    b.page(21000, 29700, 1000).title((title + (text ? " (wydruk tekstowy)" : "")).c_str());
     b.table("DOKUMENT", "DOKUMENT.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
     b.table("BANKI", "BANKI.DBF").table("SLOWNIK", "SLOWNIK.DBF");
     const int form = b.band(3, 12000, "DOKUMENT", "{#FIRMA; #SEEKDK(DOKUMENT->IDDK2,\"\")}");
@@ -503,7 +504,7 @@ bool writeBankForm(const std::string& folder, const char* file, const char* titl
         signatures(b, look, form, top + 4600, transfer ? "Podpis zleceniodawcy" : "Podpis wpłacającego",
                    "Stempel i podpis banku");
     }
-    return b.save(folder + file + ".vqr");
+    return b.save(folder + file + (text ? "t" : "") + ".vqr");
 }
 
 // The lines of the command's document by storage location: the report manager lists them
@@ -1123,12 +1124,45 @@ bool writeMatching(const std::string& folder)
     return b.save(folder + "h_ti1.vqr");
 }
 
+// The text printouts of the documents that have none of their own: the documents program
+// asks for the file with "t" after its name when the user prints quickly ("Wydruk szybki
+// (tekstowy)"), and a graphic definition printed as text would draw its frames as lines
+// of characters. Each twin is its graphic definition laid out as a text printout.
+struct TextTwin {
+    DocumentLayout layout;
+    std::string file, title;
+};
+
+const std::vector<TextTwin>& textTwins()
+{
+    static const std::vector<TextTwin> twins = [] {
+        std::vector<TextTwin> out;
+        for (const DocumentLayout& d : kDocuments) {
+            if (d.options & kText) continue;
+            const std::string name = std::string(d.file) + "t";
+            bool own = false;
+            for (const DocumentLayout& o : kDocuments) own = own || name == o.file;
+            if (!own) out.push_back({d, name, std::string(d.title) + " (wydruk tekstowy)"});
+        }
+        for (TextTwin& t : out) {
+            t.layout.file = t.file.c_str();
+            t.layout.title = t.title.c_str();
+            t.layout.options = (t.layout.options & ~unsigned(kComment)) | kText;
+        }
+        return out;
+    }();
+    return twins;
+}
+
 } // namespace
 
 std::vector<std::string> shippedReportNames()
 {
     std::vector<std::string> names;
     for (const DocumentLayout& d : kDocuments) names.push_back(std::string(d.file) + ".vqr");
+    for (const TextTwin& t : textTwins()) names.push_back(t.file + ".vqr");
+    names.push_back("t_pp1t.vqr");
+    names.push_back("t_bdw1t.vqr");
     for (const char* n :
          {"t_pp1.vqr", "t_bdw1.vqr", "t_lok1.vqr", "d_kpw1.vqr", "rap_kasd.vqr", "h_roz1f.vqr", "h_roz1ft.vqr",
           "h_roz1p.vqr", "h_roz1pt.vqr", "o_lista1.vqr", "m_lista1.vqr", "w_cen1.vqr", "w_stan1.vqr", "n_lista1.vqr",
@@ -1143,14 +1177,18 @@ bool writeShippedReports(const std::string& folder)
 {
     for (const DocumentLayout& d : kDocuments)
         if (!writeDocument(folder, d)) return false;
-    return writeBankForm(folder, "t_pp1", "Polecenie przelewu", true)
-        && writeBankForm(folder, "t_bdw1", "Bankowy dowód wpłaty", false) && writeLocations(folder)
-        && writeCashDocument(folder) && writeCashReport(folder) && writeSettlement(folder, true, false)
-        && writeSettlement(folder, true, true) && writeSettlement(folder, false, false)
-        && writeSettlement(folder, false, true) && writeContractorList(folder) && writeWarehouseList(folder)
-        && writeGoodsList(folder, true) && writeGoodsList(folder, false) && writeReceivablesList(folder)
-        && writeSettlementList(folder) && writePaymentList(folder) && writeLedgerBook(folder)
-        && writeVatRegister(folder, true) && writeVatRegister(folder, false);
+    for (const TextTwin& t : textTwins())
+        if (!writeDocument(folder, t.layout)) return false;
+    for (bool text : {false, true})
+        if (!writeBankForm(folder, "t_pp1", "Polecenie przelewu", true, text)
+            || !writeBankForm(folder, "t_bdw1", "Bankowy dowód wpłaty", false, text))
+            return false;
+    return writeLocations(folder) && writeCashDocument(folder) && writeCashReport(folder)
+        && writeSettlement(folder, true, false) && writeSettlement(folder, true, true)
+        && writeSettlement(folder, false, false) && writeSettlement(folder, false, true) && writeContractorList(folder)
+        && writeWarehouseList(folder) && writeGoodsList(folder, true) && writeGoodsList(folder, false)
+        && writeReceivablesList(folder) && writeSettlementList(folder) && writePaymentList(folder)
+        && writeLedgerBook(folder) && writeVatRegister(folder, true) && writeVatRegister(folder, false);
 }
 
 bool writeShippedSystemReports(const std::string& folder) { return writeMatching(folder); }

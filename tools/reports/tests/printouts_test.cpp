@@ -278,6 +278,11 @@ const DocCase kDocCases[] = {
     {"t_przec1", "M", kSums},
     {"t_pp1", "V", kDue},
     {"t_bdw1", "V", kDue},
+    // Text printouts of kinds that print quickly as text from their graphic definition's twin.
+    {"t_mr1t", "O", kStock | kTarget, true},
+    {"t_zz1t", "Z", kRates | kDue | kSums | kParty, true},
+    {"t_kd1t", "D", kOrigin | kRates | kDue | kSums | kParty, true},
+    {"t_pp1t", "V", kDue, true},
 };
 
 } // namespace
@@ -287,6 +292,16 @@ const DocCase kDocCases[] = {
 // sums and the amount due, the stock value or the count of the lines, as the kind has them.
 TEST_F(Printouts, EveryDocumentPrintsItsFigures)
 {
+    // Every document and bank form the print slots name has its text printout ("t" after
+    // the name, which the documents program asks for when it prints quickly as text).
+    for (const std::string& name : shippedReportNames()) {
+        const QString file = QString::fromStdString(name).chopped(4);
+        if (!file.startsWith(QLatin1String("t_")) || file.endsWith(QLatin1Char('t')) || file == QLatin1String("t_lok1"))
+            continue;
+        QString title;
+        EXPECT_TRUE(rp7readTitle(reportsFolder() + file + QStringLiteral("t.vqr"), nullptr, &title)) << name;
+        EXPECT_TRUE(title.endsWith(QLatin1String("(wydruk tekstowy)"))) << name << " " << title.toStdString();
+    }
     for (const DocCase& c : kDocCases) {
         SCOPED_TRACE(c.file);
         openTables();
