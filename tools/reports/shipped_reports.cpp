@@ -180,6 +180,7 @@ enum : unsigned {
     kText = 64, // the text printout
     kComment = 128, // the VAT comment of RAP_TXT.ZNT
     kSale = 256, // the sale's date and its goods issue WZ (DATA2, NUMER2)
+    kOwnSums = 512, // the sums of the lines printed (a document that keeps none of its own)
 };
 
 // The kinds whose print slot names the definition of another kind, each with its own
@@ -335,7 +336,10 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
         vatTable(b, look, foot, y);
         y += 3200;
     }
-    if (priced)
+    if (priced && (d.options & kOwnSums))
+        b.cell(foot, 0, y, kWidth, 500,
+               "Wartość netto: {#NZŁ(#VATCALCVAL(1012))}   Wartość brutto: {#NZŁ(#VATCALCVAL(1011))}", look.style(9));
+    else if (priced)
         b.cell(foot, 0, y, kWidth, 500,
                "Wartość netto: {#NZŁ(DOKUMENT->SNETTO)}   Wartość brutto: {#NZŁ(DOKUMENT->SBRUTTO)}", look.style(9));
     else if (d.prices == Prices::Stock)
@@ -430,7 +434,9 @@ const DocumentLayout kDocuments[] = {
     {"t_mr1s", "Rozchód do magazynu MR (skrócony)", "MR nr ", kIssuer, nullptr, Prices::None, kTarget, kGave, kTook},
     {"t_w1", "Polecenie wydania", "POLECENIE WYDANIA nr ", kIssuer, kReceiver, Prices::None, 0, kGave, kTook},
     {"t_p1", "Polecenie przyjęcia", "POLECENIE PRZYJĘCIA nr ", kIssuer, kSupplier, Prices::None, 0, kGave, kTook},
-    {"t_zmd1", "Zamówienie dla dostawcy", "ZAMÓWIENIE nr ", kBuyer, kSupplier, Prices::Net, kVat, nullptr, kIssued},
+    // An order keeps no sums of its own: its foot sums its lines.
+    {"t_zmd1", "Zamówienie dla dostawcy", "ZAMÓWIENIE nr ", kBuyer, kSupplier, Prices::Net, kVat | kOwnSums, nullptr,
+     kIssued},
     {"t_km1", "Korekta stanu magazynu", "KOREKTA MAGAZYNU nr ", kIssuer, nullptr, Prices::Stock, 0, kPanel, kIssued},
     {"t_km1p", "Korekta stanu magazynu (przychód)", "KOREKTA MAGAZYNU nr ", kIssuer, nullptr, Prices::Stock, 0, kPanel,
      kIssued},

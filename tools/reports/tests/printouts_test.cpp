@@ -218,6 +218,7 @@ enum : unsigned {
     kTarget = 64, // the receiving warehouse
     kOrigin = 128, // a correction: its sums are its lines' less those of the corrected document
     kSale = 256, // the sale's date and its goods issue (DATA2, NUMER2)
+    kNoSums = 512, // printed with no sums of its own stored (as an order keeps none)
 };
 
 struct DocCase {
@@ -255,7 +256,7 @@ const DocCase kDocCases[] = {
     {"t_pz1t", "P", kRates | kDue | kSums | kParty, true},
     {"t_zd1", "P", kRates | kDue | kSums | kParty},
     {"t_zdg1", "P", kRates | kDue | kSums | kParty},
-    {"t_zmd1", "P", kRates | kSums | kParty},
+    {"t_zmd1", "P", kRates | kSums | kParty | kNoSums},
     {"t_p1", "P", kCount | kParty},
     {"t_wz1", "W", kCount | kParty, false, "WZ - WYDANIE ZEWNĘTRZNE nr "},
     {"t_wz1t", "W", kCount | kParty, true},
@@ -332,6 +333,13 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
             ASSERT_GT(first(hMagazyny, [&] { return text(hMagazyny, "IDM").toInt() == target.toInt(); }), 0)
                 << target.toStdString();
             store = text(hMagazyny, "NAZWA");
+        }
+        if (c.checks & kNoSums) {
+            ASSERT_EQ(z4lock(hDokument, rec), 0);
+            for (const char* f : {"SNETTO", "SBRUTTO"})
+                z4writeDouble(0, hDokument, z4fieldNumber(hDokument, QString::fromLatin1(f)));
+            z4flushRec(hDokument);
+            z4unlock(hDokument);
         }
         const QString command = QStringLiteral("<R %1,%2 ,DOKUMENT,%3,Dokument,0> <PR ><*F O R Y G I N A Ł*><*P  *>")
                                     .arg(c.text ? QStringLiteral("RP7CRTPRINT") : QStringLiteral("RP7GPRINT"),
