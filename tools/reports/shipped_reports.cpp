@@ -168,6 +168,8 @@ enum class Prices {
     Net, // net prices, summed by VAT rate
     Gross, // gross prices typed (the line keeps its net price)
     Stock, // the stock value of a unit (the warehouse kinds' EXVAL)
+    Book, // the book price of the goods' stock in the document's warehouse now (a stocktake
+          // sheet's lines hold none before it is approved)
 };
 
 enum : unsigned {
@@ -298,17 +300,23 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
         add += gross ? "; Cena = #VATCOUNTVAL(4,TOW_DOK->VAT,TOW_DOK->CENA) + 0.01 * #FLAG(TOW_DOK->FLAGS,1,1)"
                        " - 0.01 * #FLAG(TOW_DOK->FLAGS,1,2); #VATCALC(1004,TOW_DOK->VAT,Cena,@QTY)}"
                      : "; Cena = TOW_DOK->CENA; #VATCALC(1003,TOW_DOK->VAT,Cena,@QTY)}";
-    } else if (d.prices == Prices::Stock) {
+    } else if (d.prices == Prices::Stock || d.prices == Prices::Book) {
+        const bool book = d.prices == Prices::Book;
         columns = {
             {0, 800, "Lp.", "{Lp}", kRight},
             {800, 8200, "Nazwa towaru", "{TRIM(TOW_HURT->NAZWA)}", 0},
             {9000, 2000, "Nr towaru", "{TRIM(TOW_HURT->NRT)}", 0},
             {11000, 1700, "Ilość", "{#FNUM(TOW_DOK->ILOSC,1)}", kRight},
             {12700, 1100, "j.m.", "{#TX_GETTEXT(J,TOW_HURT->JEDNOSTKA)}", kCentre},
-            {13800, 2200, "Cena ewid.", "{#NZŁ(TOW_DOK->EXVAL)}", kRight},
-            {16000, 3000, "Wartość", "{#NZŁ(TOW_DOK->EXVAL*TOW_DOK->ILOSC)}", kRight},
+            {13800, 2200, "Cena ewid.", book ? "{#NZŁ(Cena)}" : "{#NZŁ(TOW_DOK->EXVAL)}", kRight},
+            {16000, 3000, "Wartość", book ? "{#NZŁ(Cena*TOW_DOK->ILOSC)}" : "{#NZŁ(TOW_DOK->EXVAL*TOW_DOK->ILOSC)}",
+             kRight},
         };
-        add += "; Suma = Suma + TOW_DOK->EXVAL*@QTY}";
+        // The book price: the stock's value over its quantity, as the stock history values
+        // the goods item's lots in the warehouse (NTAB 1 and 2).
+        add += book ? "; #TOW_WART(DOKUMENT->IDM,TOW_DOK->IDT,\"\",1);"
+                      " Cena = IIF(NTAB(1) > 0, NTAB(2) / NTAB(1), 0); Suma = Suma + Cena*@QTY}"
+                    : "; Suma = Suma + TOW_DOK->EXVAL*@QTY}";
     } else {
         columns = {
             {0, 800, "Lp.", "{Lp}", kRight},
@@ -342,7 +350,7 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
     else if (priced)
         b.cell(foot, 0, y, kWidth, 500,
                "Wartość netto: {#NZŁ(DOKUMENT->SNETTO)}   Wartość brutto: {#NZŁ(DOKUMENT->SBRUTTO)}", look.style(9));
-    else if (d.prices == Prices::Stock)
+    else if (d.prices == Prices::Stock || d.prices == Prices::Book)
         b.cell(foot, 0, y, kWidth, 500, "Wartość w cenach ewidencyjnych: {#NZŁ(Suma)} zł", look.style(9));
     else
         b.cell(foot, 0, y, kWidth, 500, "Liczba pozycji: {Lp}", look.style(9));
@@ -448,7 +456,7 @@ const DocumentLayout kDocuments[] = {
     {"t_lik1", "Protokół likwidacji", "PROTOKÓŁ LIKWIDACJI nr ", kIssuer, nullptr, Prices::Stock, 0, kPanel, kIssued},
     {"t_ro1", "Rozchód z oddziału RO", "RO - ROZCHÓD Z ODDZIAŁU nr ", kIssuer, kReceiver, Prices::Stock, 0, kGave,
      kTook},
-    {"t_spis1", "Spis z natury", "SPIS Z NATURY nr ", kIssuer, nullptr, Prices::Stock, 0, kPanel,
+    {"t_spis1", "Spis z natury", "SPIS Z NATURY nr ", kIssuer, nullptr, Prices::Book, 0, kPanel,
      "Osoba odpowiedzialna"},
     // The text printouts of the kinds a till or a matrix printer prints.
     {"t_v1t", "Faktura VAT (wydruk tekstowy)", "FAKTURA VAT nr ", kSeller, kBuyer, Prices::Net,

@@ -25,6 +25,7 @@
 #include "platform/forms/testing/formtester.h"
 #include "platform/testsupport/files.h"
 #include "platform/text/cp1250.h"
+#include "trade/T3_HIST.h"
 #include "trade/T3_VAT.h"
 #include "trade/tests/printed_sums.h"
 #include "ui/DDE_RDSK.h"
@@ -219,6 +220,7 @@ enum : unsigned {
     kOrigin = 128, // a correction: its sums are its lines' less those of the corrected document
     kSale = 256, // the sale's date and its goods issue (DATA2, NUMER2)
     kNoSums = 512, // printed with no sums of its own stored (as an order keeps none)
+    kBook = 1024, // the lines' value at the book price of the goods' stock in the warehouse
 };
 
 struct DocCase {
@@ -275,7 +277,7 @@ const DocCase kDocCases[] = {
     {"t_lik1", "W", kStock},
     {"t_km1", "M", kStock},
     {"t_km1p", "M", kStock},
-    {"t_spis1", "M", kStock},
+    {"t_spis1", "M", kBook},
     {"t_przec1", "M", kSums},
     {"t_pp1", "V", kDue},
     {"t_bdw1", "V", kDue},
@@ -323,6 +325,24 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
         const double stock = docLines.stock;
         const int lines = docLines.count;
         ASSERT_GT(lines, 0);
+        // The book value: each line's quantity at its goods item's stock value over the
+        // stock in the document's warehouse.
+        double book = 0;
+        if (c.checks & kBook) {
+            const std::int32_t idm = text(hDokument, "IDM").toInt();
+            for (std::int32_t r = 1; r <= z4recCount(hTowDok); ++r) {
+                if (z4go(hTowDok, r) != 0 || z4deleted(hTowDok) || text(hTowDok, "IDLAN") != idlan
+                    || text(hTowDok, "IDF") != idf)
+                    continue;
+                const double qty = number(hTowDok, "ILOSC");
+                const std::int32_t idt = text(hTowDok, "IDT").toInt();
+                Money value;
+                const Money stock = his4StateAct(idlan, idm, idt, value);
+                z4go(hTowDok, r);
+                if (stock > Money()) book += value.toDouble() / stock.toDouble() * qty;
+            }
+            EXPECT_GT(book, 0) << "the sheet's goods are in stock";
+        }
         QString nip, store;
         if (c.checks & kParty) {
             ASSERT_GT(first(hOsoby, [&] { return text(hOsoby, "IDDK").toInt() == party.toInt(); }), 0)
@@ -370,6 +390,11 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
         if (c.checks & kStock)
             EXPECT_TRUE(page.contains(QStringLiteral("Wartość w cenach ewidencyjnych: ") + shown(moneyOf(stock))))
                 << stock << "\n"
+                << page.toStdString();
+        if (c.checks & kBook)
+            EXPECT_TRUE(
+                page.contains(QStringLiteral("Wartość w cenach ewidencyjnych: ") + shown(moneyOf(rounded(book)))))
+                << book << "\n"
                 << page.toStdString();
         if (c.checks & kCount)
             EXPECT_TRUE(page.contains(QStringLiteral("Liczba pozycji: %1").arg(lines))) << page.toStdString();
