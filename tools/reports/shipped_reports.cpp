@@ -89,6 +89,11 @@ void rowWhere(ReportBuilder& b, const Look& look, int band, const std::vector<Co
     }
 }
 
+// Who issued the printout, as the program's command names him (its "W" section); nothing
+// when the command names nobody (the settlements program names the approver only when its
+// signature line is switched on).
+constexpr const char* kIssuedBy = "{IIF(TRIM(#GETMESSAGE(W)) = \"\", \"\", \"Wystawił(a): \" + #GETMESSAGE(W))}";
+
 // The page foot: the printout's name and the page.
 void pageFoot(ReportBuilder& b, const Look& look, const char* what)
 {
@@ -372,7 +377,7 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
     y += 200;
     if (d.options & kMark)
         b.cell(foot, 0, y, 9000, 500, "Osoba upoważniona do odbioru: {#GETMESSAGE(P)}", look.style(8));
-    b.cell(foot, 10000, y, 9000, 500, "Wystawił(a): {#GETMESSAGE(W)}", look.style(8));
+    b.cell(foot, 10000, y, 9000, 500, kIssuedBy, look.style(8));
     y += 900;
     signatures(b, look, foot, y, d.signLeft, d.signRight);
     y += 1100;
@@ -568,9 +573,13 @@ bool writeCashDocument(const std::string& folder)
     // Also listed in the payments program's print panel, for the table's current record.
     b.programs(kPaymentsProgram | kPanelClass);
     b.table("KASA", "KASA.DBF");
+    // The lines of a cash document of the payments program: the records of its cash
+    // document number whose kind begins with "P", each naming the document it pays.
+    b.detail("POZ", "KASA.DBF", "KASA", "IDLAN+IDKP", "IDLAN+IDKP");
     b.table("DOKUMENT", "DOKUMENT.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
     b.table("SLOWNIK", "SLOWNIK.DBF");
-    const int head = b.band(3, 5000, "KASA", "{#FIRMA; #SEEKDK(KASA->IDDK,\"\")}");
+    const int head
+        = b.band(3, 4400, "KASA", "{#FIRMA; #SEEKDK(KASA->IDDK,\"\"); #SEEKDOK(KASA->IDF,KASA->RDOK); Zaplata = \"\"}");
     b.cell(head, 0, 0, 13000, 900,
            "{IIF(KASA->KWOTA < 0, \"KW - KASA WYPŁACI\", \"KP - KASA PRZYJMIE\")} nr {TRIM(KASA->NUMER)}",
            look.style(16, true));
@@ -582,14 +591,23 @@ bool writeCashDocument(const std::string& folder)
     company(b, look, head, 0, 1700, 9000, "Wystawca:");
     contractor(b, look, head, 9800, 1700, 9200, "{IIF(KASA->KWOTA < 0, \"Wypłacono:\", \"Otrzymano od:\")}",
                "KASA->IDDK");
-    b.cell(head, 0, 4300, kWidth, 500, "Tytułem: {TRIM(KASA->OPIS)}", look.style(9));
-    const int foot = b.band(7, 4800);
-    b.cell(foot, 0, 300, kWidth, 600, "Kwota: {#NZŁ(IIF(KASA->KWOTA < 0, 0 - KASA->KWOTA, KASA->KWOTA))} zł",
+    b.band(3, 0, "POZ",
+           "{Zaplata = Zaplata + IIF(KASA->IDKP > \"0000000\" .AND. POZ->TYP >= \"P\" .AND. POZ->TYP < \"Q\","
+           " IIF(Zaplata = \"\", \"\", \", \") + TRIM(POZ->OPIS), \"\")}");
+    const int foot = b.band(7, 5400);
+    // The title: the description typed, else the documents its lines pay, else the document
+    // a payment of the documents program pays.
+    b.cell(foot, 0, 0, kWidth, 500,
+           "{IIF(TRIM(KASA->OPIS) <> \"\", \"Tytułem: \" + TRIM(KASA->OPIS), IIF(Zaplata <> \"\","
+           " \"Tytułem: zapłata za \" + Zaplata, IIF(KASA->IDF > \"0000000\","
+           " \"Tytułem: zapłata za \" + #DOK_NAZWAS(KASA->RDOK) + \" \" + TRIM(DOKUMENT->NUMER), \"\")))}",
+           look.grown(9));
+    b.cell(foot, 0, 600, kWidth, 600, "Kwota: {#NZŁ(IIF(KASA->KWOTA < 0, 0 - KASA->KWOTA, KASA->KWOTA))} zł",
            look.style(12, true));
-    b.cell(foot, 0, 900, kWidth, 500, "Słownie: {#SŁOWNIEZŁ(IIF(KASA->KWOTA < 0, 0 - KASA->KWOTA, KASA->KWOTA))}",
+    b.cell(foot, 0, 1200, kWidth, 500, "Słownie: {#SŁOWNIEZŁ(IIF(KASA->KWOTA < 0, 0 - KASA->KWOTA, KASA->KWOTA))}",
            look.style(9));
-    b.cell(foot, 0, 1600, kWidth, 500, "Wystawił(a): {#GETMESSAGE(W)}", look.style(8));
-    signatures(b, look, foot, 2600, "{IIF(KASA->KWOTA < 0, \"Kwotę powyższą otrzymałem\", \"Wpłacił\")}", "Kasjer");
+    b.cell(foot, 0, 1900, kWidth, 500, kIssuedBy, look.style(8));
+    signatures(b, look, foot, 2900, "{IIF(KASA->KWOTA < 0, \"Kwotę powyższą otrzymałem\", \"Wpłacił\")}", "Kasjer");
     pageFoot(b, look, "{TRIM(KASA->NUMER)}");
     return b.save(folder + "d_kpw1.vqr");
 }
@@ -611,7 +629,8 @@ bool writeCashReport(const std::string& folder)
     const int head = b.band(1, 2400, "", "{#FIRMA}");
     b.cell(head, 0, 0, kWidth, 800, "RAPORT KASOWY z dnia {#NUMTOWIN(Dzien)}", look.style(14, true));
     b.cell(head, 0, 900, kWidth, 500, "{TRIM(FIRMY->NAZWA)}, NIP {TRIM(FIRMY->NIP)}", look.style(9));
-    b.cell(head, 0, 1400, kWidth, 500, "Sporządził(a): {#GETMESSAGE(W)}", look.style(9));
+    b.cell(head, 0, 1400, kWidth, 500, "{IIF(TRIM(#GETMESSAGE(W)) = \"\", \"\", \"Sporządził(a): \" + #GETMESSAGE(W))}",
+           look.style(9));
 
     const std::vector<Column> columns = {
         {0, 3300, "Numer", "{TRIM(KASA->NUMER)}", 0},
@@ -718,7 +737,7 @@ bool writeSettlement(const std::string& folder, bool invoiced, bool text)
         b.cell(foot, 0, y, kWidth, 500, "Do wypłaty: {#NZŁ(Brutto)} zł", look.style(12, true));
         b.cell(foot, 0, y + 500, kWidth, 500, "Słownie: {#SŁOWNIEZŁ(Brutto)}", look.style(9));
     }
-    b.cell(foot, 0, y + 1100, kWidth, 500, "Wystawił(a): {#GETMESSAGE(W)}", look.style(8));
+    b.cell(foot, 0, y + 1100, kWidth, 500, kIssuedBy, look.style(8));
     signatures(b, look, foot, y + 1700, "Dostawca", "Odbiorca");
     pageFoot(b, look, "{TRIM(ROZLICZ->NUMER)}");
     return b.save(folder + "h_roz1" + (invoiced ? "f" : "p") + (text ? "t" : "") + ".vqr");

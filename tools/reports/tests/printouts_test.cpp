@@ -21,6 +21,7 @@
 #include "data/CB_Z4REC.h"
 #include "data/T3_DBF.h"
 #include "data/T3_DBF_R.h"
+#include "data/T3_DEF.h"
 #include "data/T_PROJ.h"
 #include "platform/forms/testing/formtester.h"
 #include "platform/testsupport/files.h"
@@ -418,6 +419,31 @@ TEST_F(Printouts, CashDocumentsAndTheDaysReport)
         const QString numer = text(kasa, "NUMER");
         const double amount = number(kasa, "KWOTA");
         const bool party = text(kasa, "IDDK").toInt() > 0;
+        // The title: the description typed; the payout's none, its lines' documents paid
+        // (the records of its cash document number whose kind begins with "P"); the receipt's
+        // blanked here, the document it pays.
+        QString title = QStringLiteral("Tytułem: ") + text(kasa, "OPIS");
+        if (amount < 0) {
+            ASSERT_TRUE(text(kasa, "OPIS").isEmpty());
+            const QString idkp = text(kasa, "IDKP");
+            QStringList paid;
+            for (std::int32_t r = 1; r <= z4recCount(kasa); ++r)
+                if (z4go(kasa, r) == 0 && !z4deleted(kasa) && text(kasa, "IDKP") == idkp
+                    && text(kasa, "TYP").startsWith('P'))
+                    paid << text(kasa, "OPIS");
+            ASSERT_FALSE(paid.isEmpty());
+            title = QStringLiteral("Tytułem: zapłata za ") + paid.join(QStringLiteral(", "));
+        } else {
+            const QString idf = text(kasa, "IDF"), rdok = text(kasa, "RDOK");
+            ASSERT_GT(
+                first(hDokument, [&] { return text(hDokument, "IDF") == idf && text(hDokument, "RDOK") == rdok; }), 0);
+            title = QStringLiteral("Tytułem: zapłata za ") + df4kindText(rdok, 3) + QLatin1Char(' ')
+                + text(hDokument, "NUMER");
+            ASSERT_EQ(z4lock(kasa, rec), 0);
+            z4writeStr(QString(), kasa, z4fieldNumber(kasa, QStringLiteral("OPIS")));
+            z4flushRec(kasa);
+            z4unlock(kasa);
+        }
         const QString page
             = print(QStringLiteral("<R RP7PRINT,%1d_kpw1.vqr ,KASA,%2,Kasa,0>  <*W Anna Nowak*><*S ANNA*>")
                         .arg(reportsFolder())
@@ -434,6 +460,7 @@ TEST_F(Printouts, CashDocumentsAndTheDaysReport)
             (QStringLiteral("Słownie: ") + rp4amountWordsZl(QString::number(std::fabs(amount), 'f', 2))).simplified()))
             << page.toStdString();
         EXPECT_TRUE(page.contains(QStringLiteral("Wystawił(a): Anna Nowak"))) << page.toStdString();
+        EXPECT_TRUE(page.contains(title)) << title.toStdString() << "\n" << page.toStdString();
         // The company's NIP, and the contractor's when the document names one.
         EXPECT_EQ(page.count(QStringLiteral("NIP ")), party ? 2 : 1) << page.toStdString();
     }
@@ -558,6 +585,8 @@ TEST_F(Printouts, SettlementsPrintTheSumsOfTheirLines)
             noBoxes();
             EXPECT_TRUE(page.contains(QStringLiteral("ROZLICZENIE nr ") + numer)) << page.toStdString();
             EXPECT_TRUE(page.contains(o.figures)) << o.figures.toStdString() << "\n" << page.toStdString();
+            // The command names no issuer (the signature line is off): no empty issuer's line.
+            EXPECT_FALSE(page.contains(QStringLiteral("Wystawił(a):"))) << page.toStdString();
             ++printed;
         }
     }
