@@ -40,6 +40,7 @@ struct Look {
         s.fontAttr = bold && !text ? 1 : 0;
         s.align = align;
         s.frame = frame && !text;
+        if (s.frame) s.margin = 80; // the text of a table's cell stands clear of its frame
         if (text) s.fontName = "DejaVu Sans Mono";
         return s;
     }

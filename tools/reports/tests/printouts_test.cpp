@@ -168,10 +168,10 @@ protected:
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), rp7pdfFile(), QStringLiteral("-")});
         if (!p.waitForFinished(60000)) return QString();
-        // The reader writes the type's ligatures as single letters.
-        return QString::fromUtf8(p.readAllStandardOutput())
-            .replace(QChar(0xFB01), QLatin1String("fi"))
-            .replace(QChar(0xFB02), QLatin1String("fl"));
+        // The text layer holds the letters as written: no ligature of the type ("ﬁ", "ﬂ").
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_FALSE(text.contains(QChar(0xFB01)) || text.contains(QChar(0xFB02))) << text.toStdString();
+        return text;
     }
 
     // No box of the report manager's: neither an error nor a message.
