@@ -76,6 +76,17 @@ void row(ReportBuilder& b, const Look& look, int band, const std::vector<Column>
         b.cell(band, c.left, 0, c.width, 500, c.text.c_str(), look.style(8, false, c.align, frame));
 }
 
+// A line of a list: unframed cells that grow to their text, so that a long name wraps
+// within its line and the next line follows it.
+void listRow(ReportBuilder& b, const Look& look, int band, const std::vector<Column>& columns)
+{
+    for (const Column& c : columns) {
+        Style s = look.style(8, false, c.align);
+        s.grow = true;
+        b.cell(band, c.left, 0, c.width, 0, c.text.c_str(), s);
+    }
+}
+
 // A line printed only where the condition holds: a band of no height whose cells grow to
 // their text, which is empty (and takes no room) elsewhere.
 void rowWhere(ReportBuilder& b, const Look& look, int band, const std::vector<Column>& columns,
@@ -769,7 +780,7 @@ bool writeContractorList(const std::string& folder)
         {16000, 3000, "Telefon", "{TRIM(LISTA->TEL)}", 0},
     };
     headings(b, look, head, 1600, columns);
-    row(b, look, b.band(3, 500, "LISTA", "{Lp = Lp + 1}"), columns);
+    listRow(b, look, b.band(3, 0, "LISTA", "{Lp = Lp + 1}"), columns);
     b.cell(b.band(7, 700), 0, 200, kWidth, 500, "Liczba kontrahentów: {Lp}", look.style(9, true));
     pageFoot(b, look, "Lista kontrahentów");
     return b.save(folder + "o_lista1.vqr");
@@ -794,7 +805,7 @@ bool writeWarehouseList(const std::string& folder)
         {15500, 3500, "Telefon", "{TRIM(LISTA->TEL)}", 0},
     };
     headings(b, look, head, 1600, columns);
-    row(b, look, b.band(3, 500, "LISTA", "{Lp = Lp + 1}"), columns);
+    listRow(b, look, b.band(3, 0, "LISTA", "{Lp = Lp + 1}"), columns);
     b.cell(b.band(7, 700), 0, 200, kWidth, 500, "Liczba magazynów: {Lp}", look.style(9, true));
     pageFoot(b, look, "Lista magazynów");
     return b.save(folder + "m_lista1.vqr");
@@ -842,7 +853,7 @@ bool writeGoodsList(const std::string& folder, bool prices)
         add += "; Suma = Suma + TOW_HURT->CENA*LISTA->ILOSC}";
     }
     headings(b, look, head, 2100, columns);
-    row(b, look, b.band(3, 500, "LISTA", add.c_str()), columns);
+    listRow(b, look, b.band(3, 0, "LISTA", add.c_str()), columns);
     const int foot = b.band(7, 700);
     b.cell(foot, 0, 200, kWidth, 500,
            prices ? "Liczba towarów: {Lp}" : "Liczba towarów: {Lp}   Wartość netto razem: {#NZŁ(Suma)} zł",
@@ -874,11 +885,11 @@ bool writeReceivablesList(const std::string& folder)
         {15000, 4000, "Kwota", "{#NZŁ(DOKUMENT->SBRUTTO)}", kRight},
     };
     headings(b, look, head, 1600, columns);
-    row(b, look,
-        b.band(3, 500, "NALTMP",
-               "{Lp = Lp + 1; #S4GO(\"DOKUMENT\",NALTMP->REC); #SEEKDK(DOKUMENT->IDDK2,\"\");"
-               " Suma = Suma + DOKUMENT->SBRUTTO}"),
-        columns);
+    listRow(b, look,
+            b.band(3, 0, "NALTMP",
+                   "{Lp = Lp + 1; #S4GO(\"DOKUMENT\",NALTMP->REC); #SEEKDK(DOKUMENT->IDDK2,\"\");"
+                   " Suma = Suma + DOKUMENT->SBRUTTO}"),
+            columns);
     b.cell(b.band(7, 700), 0, 200, kWidth, 500, "Dokumentów: {Lp}   Razem: {#NZŁ(Suma)} zł", look.style(9, true));
     pageFoot(b, look, "Należności i zobowiązania");
     return b.save(folder + "n_lista1.vqr");
@@ -906,11 +917,11 @@ bool writeSettlementList(const std::string& folder)
         {16200, 2800, "Do wypłaty (P)", "{#NZŁ(LISTA->SUMBKW)}", kRight},
     };
     headings(b, look, head, 1600, columns);
-    row(b, look,
-        b.band(3, 500, "LISTA",
-               "{Lp = Lp + 1; #SEEKDK(LISTA->IDD,\"\"); Netto = Netto + LISTA->SUMNF;"
-               " Brutto = Brutto + LISTA->SUMBF; Kw = Kw + LISTA->SUMBKW}"),
-        columns);
+    listRow(b, look,
+            b.band(3, 0, "LISTA",
+                   "{Lp = Lp + 1; #SEEKDK(LISTA->IDD,\"\"); Netto = Netto + LISTA->SUMNF;"
+                   " Brutto = Brutto + LISTA->SUMBF; Kw = Kw + LISTA->SUMBKW}"),
+            columns);
     b.cell(b.band(7, 700), 0, 200, kWidth, 500,
            "Rozliczeń: {Lp}   Netto (F): {#NZŁ(Netto)}   Brutto (F): {#NZŁ(Brutto)}   Do wypłaty (P): {#NZŁ(Kw)}",
            look.style(9, true));
@@ -918,8 +929,10 @@ bool writeSettlementList(const std::string& folder)
     return b.save(folder + "h_roz_l1.vqr");
 }
 
-// The cash and bank documents of KASA: their kind, day, contractor, description and
-// amount, and the sums of the receipts and the payouts.
+// The cash and bank documents of KASA (and the corrections of the cash state): their kind,
+// day, contractor, description and amount, and the sums of the receipts and the payouts.
+// The lines of a document of the payments program (kind "P...") name what it pays and
+// count in their document's amount: they are not listed.
 bool writePaymentList(const std::string& folder)
 {
     const Look look;
@@ -941,12 +954,20 @@ bool writePaymentList(const std::string& folder)
         {16700, 2300, "Wypłata", "{IIF(LISTA->KWOTA < 0, #NZŁ(0 - LISTA->KWOTA), \"\")}", kRight},
     };
     headings(b, look, head, 1600, columns);
-    row(b, look,
-        b.band(3, 500, "LISTA",
-               "{Lp = Lp + 1; #SEEKDK(LISTA->IDDK,\"\");"
-               " Wplaty = Wplaty + IIF(LISTA->KWOTA < 0, 0, LISTA->KWOTA);"
-               " Wyplaty = Wyplaty + IIF(LISTA->KWOTA < 0, 0 - LISTA->KWOTA, 0)}"),
-        columns);
+    const std::string document = "(LISTA->TYP < \"P\" .OR. LISTA->TYP >= \"Q\")";
+    const int line = b.band(3, 0, "LISTA",
+                            ("{Jest = IIF(" + document
+                             + ", 1, 0); Lp = Lp + Jest; #SEEKDK(LISTA->IDDK,\"\");"
+                               " Wplaty = Wplaty + Jest * IIF(LISTA->KWOTA < 0, 0, LISTA->KWOTA);"
+                               " Wyplaty = Wyplaty + Jest * IIF(LISTA->KWOTA < 0, 0 - LISTA->KWOTA, 0)}")
+                                .c_str());
+    for (const Column& c : columns) {
+        Style st = look.style(8, false, c.align);
+        st.grow = true;
+        st.margin = 0;
+        b.cell(line, c.left, 0, c.width, 0,
+               ("{IIF(Jest = 1, " + c.text.substr(1, c.text.size() - 2) + ", \"\")}").c_str(), st);
+    }
     b.cell(b.band(7, 700), 0, 200, kWidth, 500,
            "Dokumentów: {Lp}   Wpłaty: {#NZŁ(Wplaty)} zł   Wypłaty: {#NZŁ(Wyplaty)} zł", look.style(9, true));
     pageFoot(b, look, "Dokumenty płatności");
@@ -1015,7 +1036,7 @@ bool writeLedgerBook(const std::string& folder)
     add += "}";
     const int line = b.band(3, 0, "KSIEGA", add.c_str());
     for (const Column& c : columns) {
-        Style st = look.style(7, false, c.align, true);
+        Style st = look.style(7, false, c.align); // unframed: a row not printed takes no room
         st.grow = true;
         st.margin = 0;
         const std::string text = "{IIF(" + inMonth + ", " + c.text.substr(1, c.text.size() - 2) + ", \"\")}";
@@ -1090,7 +1111,7 @@ bool writeVatRegister(const std::string& folder, bool sales)
     add += "}";
     const int line = b.band(3, 0, "KSIEGA", add.c_str());
     for (const Column& c : columns) {
-        Style st = look.style(7, false, c.align, true);
+        Style st = look.style(7, false, c.align); // unframed: a row not printed takes no room
         st.grow = true;
         st.margin = 0;
         const std::string text = "{IIF(Jest = 1, " + c.text.substr(1, c.text.size() - 2) + ", \"\")}";

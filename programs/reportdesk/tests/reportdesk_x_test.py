@@ -6,8 +6,8 @@ right; Alt+Tab opens it. Its printer panel ("Drukarka...") and settings panel
 ("Ustawienia...") are opened from its menu, "Zawsze na wierzchu" is unticked. Three report
 commands reach it over DDE (ddetool, as a program's report link pokes them): a preview
 that holds the queue and two printouts. In the modal full-screen preview: Page Down, the
-keypad's plus (120 percent in the caption), Ctrl+D and Enter in the print window print the
-page; Esc closes the preview and the printouts follow, all as PDF files in the queue's
+keypad's plus (120 percent in the caption), the print icon and Enter in the print window print
+the page; Esc closes the preview and the printouts follow, all as PDF files in the queue's
 order. F12 ends the manager, which writes its settings (Menedżer=0). Then the documents
 program from the bar: an approved invoice from the list, Ctrl+D; the documents program
 starts the manager again and hands it the original and the copy, two PDF files with the
@@ -246,7 +246,7 @@ def main():
         check(pdf_texts(local) == [], "nothing printed while the preview holds the queue")
 
         # The modal preview by its keys: Page Down on the only page changes nothing, the
-        # keypad's plus zooms to 120 percent, Ctrl+D opens the print window, Enter prints.
+        # keypad's plus zooms to 120 percent; its print icon opens the print window, Enter prints.
         bring(PREVIEW)
         r.keys.press("Next")
         r.keys.press("KP_Add")
@@ -254,7 +254,8 @@ def main():
         wait_for("the preview at 120 percent", lambda: window(zoomed))
         r.settle()
         r.shot("reportdesk_x_05_preview_120.png", env)
-        r.keys.press("d", ctrl=True)
+        # The print icon (the printer of the preview's strip), clicked, opens the print window.
+        r.click(wait_for("the print icon", lambda: r.places.control("PrPrevFrm", command="=TOPRINTER")))
         wait_for("the print window", lambda: window("Drukuj (Biuro, —)"))
         r.settle()
         r.shot("reportdesk_x_06_print_window.png", env)

@@ -813,12 +813,17 @@ TEST_F(Printouts, EveryProgramsListPrintsItsRecords)
                         .arg(count(rozlicz))
                         .arg(sum(rozlicz, "SUMNF", any), sum(rozlicz, "SUMBF", any), sum(rozlicz, "SUMBKW", any));
          }},
+        // The payment documents, without the lines (kind "P...") of the payments program's.
         {"k_lista1", 256, "KASA", "Kasa",
          [&] {
-             const Money in = total(kasa, "KWOTA", [&] { return number(kasa, "KWOTA") > 0; });
-             const Money out = total(kasa, "KWOTA", [&] { return number(kasa, "KWOTA") < 0; });
+             auto document = [&] { return !text(kasa, "TYP").startsWith('P'); };
+             const Money in = total(kasa, "KWOTA", [&] { return document() && number(kasa, "KWOTA") > 0; });
+             const Money out = total(kasa, "KWOTA", [&] { return document() && number(kasa, "KWOTA") < 0; });
+             int documents = 0;
+             for (std::int32_t r = 1; r <= z4recCount(kasa); ++r)
+                 if (z4go(kasa, r) == 0 && !z4deleted(kasa) && document()) ++documents;
              return QStringList{QStringLiteral("Dokumentów: %1 Wpłaty: %2 zł Wypłaty: %3 zł")
-                                    .arg(count(kasa))
+                                    .arg(documents)
                                     .arg(shown(in), shown(Money() - out))};
          }},
         // November's sums; from the year's start the October entry's 100,00 more; the
