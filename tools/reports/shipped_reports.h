@@ -7,8 +7,8 @@
 //   with their NIP, the lines as the kind carries them, the VAT by rate, the sums, the
 //   money due (in words, the payment form, the due date), the issuer and the signature
 //   places; the text printout ("t" after the name) of every document, laid out for a till
-//   or a matrix printer; the bank's transfer order and deposit slip, each also as text; "t_lok1", the current document's lines by
-//   storage location, listed in the documents program's print panel;
+//   or a matrix printer; the bank's transfer order and deposit slip, each also as text; "t_lok1", the current
+//   document's lines by storage location, listed in the documents program's print panel;
 // - "d_kpw1" (the cash receipt and payout) and "rap_kasd" (the cash report of a day);
 // - "h_roz1f", "h_roz1ft", "h_roz1p", "h_roz1pt" (a settlement's F and P lines);
 // - the lists of the table programs' print panels: "w_cen1" and "w_stan1" (the picked goods'
