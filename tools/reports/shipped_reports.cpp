@@ -187,6 +187,8 @@ enum class Prices {
     Stock, // the stock value of a unit (the warehouse kinds' EXVAL)
     Book, // the book price of the goods' stock in the document's warehouse now (a stocktake
           // sheet's lines hold none before it is approved)
+    Purchase, // net purchase prices: each goods item's last delivery price (an order to the
+              // supplier, whose lines hold our sale prices)
 };
 
 enum : unsigned {
@@ -244,7 +246,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 bool writeDocument(const std::string& folder, const DocumentLayout& d)
 {
     const Look look{(d.options & kText) != 0};
-    const bool priced = d.prices == Prices::Net || d.prices == Prices::Gross;
+    const bool priced = d.prices == Prices::Net || d.prices == Prices::Gross || d.prices == Prices::Purchase;
     ReportBuilder b;
     b.page(21000, 29700, 1000).title(d.title);
     b.table("DOKUMENT", "DOKUMENT.DBF");
@@ -258,6 +260,8 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
         b.detail("TOW_DOK", "TOW_DOK.DBF", "DOKUMENT", "IDLAN+IDF", "IDLAN+IDF");
     b.table("TOW_HURT", "TOW_HURT.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
     b.table("MAGAZYNY", "MAGAZYNY.DBF").table("SLOWNIK", "SLOWNIK.DBF");
+    // The goods' delivery lots, where a purchase price's last delivery is found.
+    if (d.prices == Prices::Purchase) b.table("TOW_PZ", "TOW_PZ.DBF");
 
     // The header: the number, the mark of the print, the dates, the warehouses, the
     // company and the contractor.
@@ -307,16 +311,25 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
             {800, 8200, "Nazwa towaru", "{TRIM(TOW_HURT->NAZWA)}", 0},
             {9000, 1700, "Ilość", "{#FNUM(TOW_DOK->ILOSC,1)}", kRight},
             {10700, 1100, "j.m.", "{#TX_GETTEXT(J,TOW_HURT->JEDNOSTKA)}", kCentre},
-            {11800, 2200, gross ? "Cena brutto" : "Cena netto", "{#NZŁ(Cena)}", kRight},
+            {11800, 2200, gross ? "Cena brutto" : (d.prices == Prices::Purchase ? "Cena zakupu" : "Cena netto"),
+             "{#NZŁ(Cena)}", kRight},
             {14000, 1400, "VAT", "{#VATSTR(TOW_DOK->VAT)}", kCentre},
             {15400, 3600, gross ? "Wartość brutto" : "Wartość netto", "{#NZŁ(Cena*TOW_DOK->ILOSC)}", kRight},
         };
         // A line keeps its net price; the gross price typed is the gross of it, corrected
         // by the grosz the line's first flag digit notes (1 the typed price was above, 2
         // below). Its value is added to the sums of its rate.
-        add += gross ? "; Cena = #VATCOUNTVAL(4,TOW_DOK->VAT,TOW_DOK->CENA) + 0.01 * #FLAG(TOW_DOK->FLAGS,1,1)"
-                       " - 0.01 * #FLAG(TOW_DOK->FLAGS,1,2); #VATCALC(1004,TOW_DOK->VAT,Cena,@QTY)}"
-                     : "; Cena = TOW_DOK->CENA; #VATCALC(1003,TOW_DOK->VAT,Cena,@QTY)}";
+        // A purchase price is the price of the goods item's last delivery line: the delivery
+        // is found on the lines (and the document) it moves to, which then stand back on the
+        // line and the document printed; no delivery, no price.
+        if (d.prices == Prices::Purchase)
+            add += "; Rd = #RECNO(\"DOKUMENT\"); Rt = #RECNO(\"TOW_DOK\"); Vat = TOW_DOK->VAT; Ile = TOW_DOK->ILOSC;"
+                   " Dost = #TOW_LASTPZ(TOW_DOK->IDT); Cena = IIF(Dost > 0, TOW_DOK->CENA, 0);"
+                   " #S4GO(\"TOW_DOK\",Rt); #S4GO(\"DOKUMENT\",Rd); #VATCALC(1003,Vat,Cena,Ile)}";
+        else
+            add += gross ? "; Cena = #VATCOUNTVAL(4,TOW_DOK->VAT,TOW_DOK->CENA) + 0.01 * #FLAG(TOW_DOK->FLAGS,1,1)"
+                           " - 0.01 * #FLAG(TOW_DOK->FLAGS,1,2); #VATCALC(1004,TOW_DOK->VAT,Cena,@QTY)}"
+                         : "; Cena = TOW_DOK->CENA; #VATCALC(1003,TOW_DOK->VAT,Cena,@QTY)}";
     } else if (d.prices == Prices::Stock || d.prices == Prices::Book) {
         const bool book = d.prices == Prices::Book;
         columns = {
@@ -460,8 +473,8 @@ const DocumentLayout kDocuments[] = {
     {"t_w1", "Polecenie wydania", "POLECENIE WYDANIA nr ", kIssuer, kReceiver, Prices::None, 0, kGave, kTook},
     {"t_p1", "Polecenie przyjęcia", "POLECENIE PRZYJĘCIA nr ", kIssuer, kSupplier, Prices::None, 0, kGave, kTook},
     // An order keeps no sums of its own: its foot sums its lines.
-    {"t_zmd1", "Zamówienie dla dostawcy", "ZAMÓWIENIE nr ", kBuyer, kSupplier, Prices::Net, kVat | kOwnSums, nullptr,
-     kIssued},
+    {"t_zmd1", "Zamówienie dla dostawcy", "ZAMÓWIENIE nr ", kBuyer, kSupplier, Prices::Purchase, kVat | kOwnSums,
+     nullptr, kIssued},
     {"t_km1", "Korekta stanu magazynu", "KOREKTA MAGAZYNU nr ", kIssuer, nullptr, Prices::Stock, 0, kPanel, kIssued},
     {"t_km1p", "Korekta stanu magazynu (przychód)", "KOREKTA MAGAZYNU nr ", kIssuer, nullptr, Prices::Stock, 0, kPanel,
      kIssued},

@@ -27,6 +27,7 @@
 #include "platform/testsupport/files.h"
 #include "platform/text/cp1250.h"
 #include "trade/T3_HIST.h"
+#include "trade/T3_ROZL.h"
 #include "trade/T3_VAT.h"
 #include "trade/tests/printed_sums.h"
 #include "ui/DDE_RDSK.h"
@@ -222,6 +223,7 @@ enum : unsigned {
     kSale = 256, // the sale's date and its goods issue (DATA2, NUMER2)
     kNoSums = 512, // printed with no sums of its own stored (as an order keeps none)
     kBook = 1024, // the lines' value at the book price of the goods' stock in the warehouse
+    kPurchase = 2048, // the lines at their goods' last delivery prices (an order's)
 };
 
 struct DocCase {
@@ -259,7 +261,7 @@ const DocCase kDocCases[] = {
     {"t_pz1t", "P", kRates | kDue | kSums | kParty, true},
     {"t_zd1", "P", kRates | kDue | kSums | kParty},
     {"t_zdg1", "P", kRates | kDue | kSums | kParty},
-    {"t_zmd1", "P", kRates | kSums | kParty | kNoSums},
+    {"t_zmd1", "P", kRates | kSums | kParty | kNoSums | kPurchase},
     {"t_p1", "P", kCount | kParty},
     {"t_wz1", "W", kCount | kParty, false, "WZ - WYDANIE ZEWNĘTRZNE nr "},
     {"t_wz1t", "W", kCount | kParty, true},
@@ -313,7 +315,7 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
         ASSERT_GT(rec, 0) << c.kind;
         z4go(hDokument, rec);
         const QString numer = text(hDokument, "NUMER");
-        const double net = number(hDokument, "SNETTO"), gross = number(hDokument, "SBRUTTO");
+        double net = number(hDokument, "SNETTO"), gross = number(hDokument, "SBRUTTO");
         const QString idlan = text(hDokument, "IDLAN"), idf = text(hDokument, "IDF");
         const QString party = text(hDokument, "IDDK2"), target = text(hDokument, "IDDK");
         const QString corrected = (c.checks & kOrigin) ? text(hDokument, "IDF2") : QString();
@@ -322,7 +324,30 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
             + QStringLiteral(" Wydanie: ") + text(hDokument, "NUMER2");
         // The lines: their net by VAT rate, their stock value, their count.
         const printedtest::PrintedLines docLines = printedtest::linesOf(idlan, idf, corrected);
-        const std::map<int, double>& byRate = docLines.byRate;
+        std::map<int, double> byRate = docLines.byRate;
+        if (c.checks & kPurchase) {
+            // Each line at the price of its goods item's last delivery line; the sums are theirs.
+            ASSERT_NE(dbf4openTowPz(hTowPz, 0), 0);
+            byRate.clear();
+            for (std::int32_t r = 1; r <= z4recCount(hTowDok); ++r) {
+                if (z4go(hTowDok, r) != 0 || z4deleted(hTowDok) || text(hTowDok, "IDLAN") != idlan
+                    || text(hTowDok, "IDF") != idf)
+                    continue;
+                const double qty = number(hTowDok, "ILOSC");
+                const int slot = int(number(hTowDok, "VAT"));
+                const double price
+                    = roz4LastTow(1, idlan, text(hTowDok, "IDT").toInt()) == 0 ? number(hTowDok, "CENA") : 0;
+                byRate[slot] += price * qty;
+                z4go(hTowDok, r);
+            }
+            net = gross = 0;
+            for (const auto& [slot, n] : byRate) {
+                net += rounded(n);
+                gross += rounded(n) + rounded(rounded(n) * vat4Rate(std::int16_t(slot)).toDouble());
+            }
+            fl4close(hTowPz);
+            hTowPz = 0;
+        }
         const double stock = docLines.stock;
         const int lines = docLines.count;
         ASSERT_GT(lines, 0);
