@@ -12,7 +12,8 @@ order. F12 ends the manager, which writes its settings (Menedżer=0). Then the d
 program from the bar: an approved invoice from the list, Ctrl+D; the documents program
 starts the manager again and hands it the original and the copy, two PDF files with the
 invoice's number; a preview shows the strip at the top and its close icon closes it,
-the manager alive after; the suite's end ("Koniec" on the
+the manager alive after; a preview of many pages goes to the next and the last page by its
+icons and closes by its close icon; the suite's end ("Koniec" on the
 bar) ends every program. Every step is photographed.
 
     reportdesk_x_test.py <build folder> <screenshot folder> <report writer>
@@ -318,6 +319,26 @@ def main():
         r.click(wait_for("the close icon", lambda: r.places.control("PrPrevFrm", command="=CLOSE")))
         wait_for("the preview closed again", lambda: not window(PREVIEW))
         check(desk_serves(), "the manager alive after the close icon")
+
+        # A preview of many pages (the invoice of every document): its next-page and
+        # last-page icons, clicked, show those pages in the caption; its close icon closes it.
+        def caption():
+            return (r.places.form("PrPrevFrm") or {}).get("caption", "")
+
+        poke("<R RP7GVIEW,t_v1.vqr ,DOKUMENT, 0,Dokument,0> ")
+        wait_for("the preview of the invoices", lambda: "(strona 1 z " in caption() and window(caption()))
+        pages = int(caption().split("(strona 1 z ")[1].split(",")[0])
+        check(pages > 2, "the invoices' preview has pages: %r" % caption())
+        bring(caption())
+        for command, page in (("=NEXTPAGE", 2), ("=LASTPAGE", pages)):
+            r.click(wait_for("the icon " + command, lambda: r.places.control("PrPrevFrm", command=command)))
+            wait_for("page %d shown" % page, lambda: "(strona %d z %d," % (page, pages) in caption())
+        r.settle()
+        r.shot("reportdesk_x_12_last_page.png", env)
+        shown = caption()
+        r.click(wait_for("the close icon", lambda: r.places.control("PrPrevFrm", command="=CLOSE")))
+        wait_for("the invoices' preview closed", lambda: not window(shown))
+        check(desk_serves(), "the manager alive after the second close icon")
 
         # "Koniec" on the bar ends the suite, the manager and the documents program with it.
         r.click(r.places.control("QuickFrm", command="KONIEC"))
