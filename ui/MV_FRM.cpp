@@ -92,12 +92,16 @@ bool fr7formNumber(const Form& form, int* number)
 
 namespace {
 
+// A handler may unload the form, and with it the control whose event it is: the control's
+// event slot, this closure among it, is then destroyed while it still runs. So every
+// chained closure first copies what it calls and reads nothing of its own afterwards.
 void chainVoid(std::function<void()>& slot, std::function<void()> fw)
 {
     std::function<void()> old = slot;
     slot = [fw = std::move(fw), old] {
-        fw();
-        if (old) old();
+        const std::function<void()> first = fw, then = old;
+        first();
+        if (then) then();
     };
 }
 
@@ -105,8 +109,9 @@ void chainKey(std::function<void(int&, int&)>& slot, std::function<void(int&, in
 {
     std::function<void(int&, int&)> old = slot;
     slot = [fw = std::move(fw), old](int& k, int& s) {
-        fw(k, s);
-        if (old && k != 0) old(k, s);
+        const std::function<void(int&, int&)> first = fw, then = old;
+        first(k, s);
+        if (then && k != 0) then(k, s);
     };
 }
 
@@ -120,15 +125,19 @@ void fr7wireControl(Control& control)
     Control* c = &control;
     auto guardedCall = [self](auto f) {
         return [self, f] {
-            if (self) f(*self);
+            const QPointer<Control> control = self;
+            if (control) f(*control);
         };
     };
     {
         std::function<void()> old = c->onClick;
         c->onClick = [self, old] {
-            if (!self) return;
-            fr7click(*self);
-            if (self && old) old();
+            // Copies: a click that unloads the form destroys this closure (see chainVoid).
+            const QPointer<Control> control = self;
+            const std::function<void()> then = old;
+            if (!control) return;
+            fr7click(*control);
+            if (control && then) then();
         };
     }
     chainVoid(c->onGotFocus, guardedCall([](Control& x) { fr7gotFocus(x); }));
@@ -137,9 +146,12 @@ void fr7wireControl(Control& control)
     auto chainMouse = [self](Mouse& slot, void (*fw)(Control&, int, int, double, double)) {
         Mouse old = slot;
         slot = [self, old, fw](int b, int s, double x, double y) {
-            if (!self) return;
-            fw(*self, b, s, x, y);
-            if (self && old) old(b, s, x, y);
+            const QPointer<Control> control = self;
+            const Mouse then = old;
+            const auto first = fw;
+            if (!control) return;
+            first(*control, b, s, x, y);
+            if (control && then) then(b, s, x, y);
         };
     };
     chainMouse(c->onMouseDown, &fr7mouseDown);
@@ -186,8 +198,10 @@ void fr7setupForm(Form& form, int number)
     {
         std::function<void(int&)> old = form.onKeyPress;
         form.onKeyPress = [self, old](int& a) {
-            if (self) fr7keyPress(*self, a);
-            if (old && a != 0) old(a);
+            const QPointer<Form> owner = self;
+            const std::function<void(int&)> then = old;
+            if (owner) fr7keyPress(*owner, a);
+            if (then && a != 0) then(a);
         };
     }
     chainVoid(form.onLoad, [self] {

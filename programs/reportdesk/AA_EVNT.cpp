@@ -41,8 +41,17 @@ QString localFolder() { return winpath::resolve(fl4.localFolder, fl4programFolde
 QPrinter* jobPrinter()
 {
     QDir().mkpath(localFolder());
-    // The next number whose file is not there: the count starts again with each run of the
-    // manager, and a printout of an earlier run is never written over.
+    // The first printout of a run follows the highest number the folder holds, so that the
+    // newest file has the highest number; then the next number whose file is not there: a
+    // printout of an earlier run is never written over.
+    if (g_pdfCount == 0) {
+        const QStringList pdfs = QDir(localFolder()).entryList({QStringLiteral("reportdesk-*.pdf")}, QDir::Files);
+        for (const QString& name : pdfs) {
+            bool ok = false;
+            const int n = name.mid(11, name.size() - 15).toInt(&ok);
+            if (ok && n > g_pdfCount && n < 1000000000) g_pdfCount = n;
+        }
+    }
     do {
         g_pdfFile = QDir(localFolder()).filePath(QStringLiteral("reportdesk-%1.pdf").arg(++g_pdfCount));
     } while (QFileInfo::exists(g_pdfFile));

@@ -158,9 +158,11 @@ PrPrevFrm::PrPrevFrm() : Form(QStringLiteral("PrPrevFrm"))
 
 void PrPrevFrm::layoutIcons()
 {
-    // The icons' pictures are the framework's strips: loaded with the first preview, for
-    // the report manager shows no other window with pictures.
+    // The framework's strips are loaded with the first preview (or the goods picking's
+    // window); strip 0 is then the preview's own, whose rows picture its commands. It is
+    // set at every preview: the framework's loading puts the table icons back into it.
     if (forms::PictureClip* icons = fbm7form().mag(0); !icons || icons->picture().isNull()) fbm7load();
+    fbm7loadStrip(0, QStringLiteral("rd_preview.png"), 12, 4);
     fi7reset(FI7_DOWN);
     fi7addEntries({{"FB<C=PREVPAGE><M 0,7><K KEY_PRIOR><H 11>", true, 15},
                    {"FB<C=NEXTPAGE><M 0,3><K KEY_NEXT> <H 12>", true, 15},

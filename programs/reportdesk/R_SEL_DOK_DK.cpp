@@ -542,7 +542,12 @@ bool dk4evaluate(const QString& name, const QString& request, QString* answer)
     }
     if (name == QLatin1String("#CREATEDTOWVDBDESCRIPTION")) {
         rp4setResultType(RP4_TEXT);
-        *answer = sel4GetDescr(0);
+        // The criterion of the list THTMP holds now, as its last picking published it: the
+        // goods program's or this program's own ("(brak danych)" when none is known).
+        QString description, order;
+        std::int32_t flags = 0;
+        dbf4readThCriteria(description, order, flags);
+        *answer = description;
         return true;
     }
     if (name == QLatin1String("#CREATETROZTMP")) {

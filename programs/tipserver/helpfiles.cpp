@@ -1,7 +1,8 @@
 // Writes the balloon files the installation brings along, through the tip server's own
 // writer: the help folder's Dokument.FLH with the balloons of the documents program's
-// controls, Kasa.FLH with those of the payments program, and Solvshell.FLH with those of
-// the suite manager's bar (their Tags' balloon numbers).
+// controls, Kasa.FLH with those of the payments program, Solvshell.FLH with those of
+// the suite manager's bar and reportdesk.FLH with those of the report manager's preview and
+// queue icons (their Tags' balloon numbers).
 //
 //   tipserver_helpfiles <help folder>
 
@@ -208,6 +209,25 @@ const Balloon kSolvshell[] = {
     {29, "Diagnostyka baz danych (*)", 3200, "Sprawdza poprawność tabel danych."},
 };
 
+const Balloon kReportdesk[] = {
+    // The preview's icons.
+    {11, "Poprzednia strona (PgUp)", 2600, "Pokazuje poprzednią stronę raportu."},
+    {12, "Następna strona (PgDn)", 2500, "Pokazuje następną stronę raportu."},
+    {13, "Przygotuj ponownie (Ctrl+N)", 2900, "Przygotowuje raport ponownie, z bieżącymi danymi."},
+    {14, "Drukuj (Ctrl+D)", 1800, "Drukuje wybrane strony raportu."},
+    {15, "Ustawienia drukarki (Ctrl+U)", 3000, "Wybór drukarki i jej ustawień."},
+    {16, "Zamknij podgląd (Esc)", 2400, "Zamyka podgląd raportu."},
+    {17, "Pierwsza strona (Ctrl+PgUp)", 2900, "Pokazuje pierwszą stronę raportu."},
+    {18, "Ostatnia strona (Ctrl+PgDn)", 2900, "Pokazuje ostatnią stronę raportu."},
+    {19, "Idź do strony (Ctrl+S)", 2400, "Pokazuje stronę o podanym numerze."},
+    {20, "Do pliku (Ctrl+Z)", 2000, "Zapisuje raport tekstowy do pliku."},
+    // The queue's icons.
+    {121, "Usuń zadanie (Del)", 2200, "Usuwa zaznaczone zadanie z kolejki."},
+    {122, "Wstrzymaj (Pause)", 2000, "Wstrzymuje lub wznawia zaznaczone zadanie."},
+    {123, "W górę (Ctrl+Up)", 1900, "Przesuwa zadanie o jedno miejsce w górę kolejki."},
+    {124, "W dół (Ctrl+Down)", 1900, "Przesuwa zadanie o jedno miejsce w dół kolejki."},
+};
+
 // Writes one balloon file; false after a failure (said on the error output).
 bool write(const QString& path, const Balloon* balloons, std::size_t count)
 {
@@ -248,6 +268,7 @@ int main(int argc, char** argv)
     QDir().mkpath(folder);
     const bool ok = write(folder + QStringLiteral("/Dokument.FLH"), kDokument, std::size(kDokument))
         && write(folder + QStringLiteral("/Kasa.FLH"), kKasa, std::size(kKasa))
-        && write(folder + QStringLiteral("/Solvshell.FLH"), kSolvshell, std::size(kSolvshell));
+        && write(folder + QStringLiteral("/Solvshell.FLH"), kSolvshell, std::size(kSolvshell))
+        && write(folder + QStringLiteral("/reportdesk.FLH"), kReportdesk, std::size(kReportdesk));
     return ok ? 0 : 1;
 }

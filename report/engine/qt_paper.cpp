@@ -86,6 +86,9 @@ QFont CQtPaper::currentFont() const
     f.setUnderline(m_nFontAttr & 4);
     f.setStrikeOut(m_nFontAttr & 8);
     f.setKerning(false); // a line measures as the sum of its characters
+    // No ligatures either: a PDF's text layer keeps the letters as written (searchable "fi",
+    // not its ligature).
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 

@@ -266,8 +266,13 @@ public:
             if (error) *error = "brak tabeli " + name;
             return nullptr;
         }
+        // A report may read one table under two aliases (a list walks its own cursor while
+        // the record its command names stands in the other): the engine's refusal of a
+        // second open of one file is lifted for the report's own read-only opens.
         const int oldAuto = m_code->set(engine::Setting::autoOpen, 0);
+        const int oldSingle = m_code->set(engine::Setting::singleOpen, 0);
         DATA4* t = m_code->open(path);
+        m_code->set(engine::Setting::singleOpen, oldSingle);
         m_code->set(engine::Setting::autoOpen, oldAuto);
         if (!t) {
             if (error) *error = "nie można otworzyć " + path;

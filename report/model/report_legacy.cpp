@@ -553,5 +553,7 @@ int CReport::_LoadReportBas(CVQMemFile& file)
     startScript = vq_string("{") + kCrLf + startScript + kCrLf + "}";
     numberFormat = "0.##";
     numberSeparators = " .";
-    return 1;
+    // An image cut or garbled (a read ran past its end) is refused: a report made of what
+    // could be read of it would lack whatever stood after the damage.
+    return file.IsStateFlagOn(CVQMemFile::StateDamaged) ? 0 : 1;
 }

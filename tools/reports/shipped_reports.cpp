@@ -16,8 +16,13 @@ constexpr long kWidth = 19000;
 // The programs' report bits (the documents, the settlements and the payments program) and
 // the class of their print panels' reports.
 constexpr std::uint32_t kDocumentsProgram = 1;
+constexpr std::uint32_t kGoodsProgram = 2;
+constexpr std::uint32_t kContractorsProgram = 4;
 constexpr std::uint32_t kSettlementsProgram = 8;
+constexpr std::uint32_t kWarehousesProgram = 32;
+constexpr std::uint32_t kReceivablesProgram = 128;
 constexpr std::uint32_t kPaymentsProgram = 256;
+constexpr std::uint32_t kLedgerProgram = 512;
 constexpr std::uint32_t kPanelClass = 4u << 24;
 
 constexpr unsigned kRight = CXTextCell::JustRight;
@@ -35,6 +40,7 @@ struct Look {
         s.fontAttr = bold && !text ? 1 : 0;
         s.align = align;
         s.frame = frame && !text;
+        if (s.frame) s.margin = 80; // the text of a table's cell stands clear of its frame
         if (text) s.fontName = "DejaVu Sans Mono";
         return s;
     }
@@ -70,6 +76,17 @@ void row(ReportBuilder& b, const Look& look, int band, const std::vector<Column>
         b.cell(band, c.left, 0, c.width, 500, c.text.c_str(), look.style(8, false, c.align, frame));
 }
 
+// A line of a list: unframed cells that grow to their text, so that a long name wraps
+// within its line and the next line follows it.
+void listRow(ReportBuilder& b, const Look& look, int band, const std::vector<Column>& columns)
+{
+    for (const Column& c : columns) {
+        Style s = look.style(8, false, c.align);
+        s.grow = true;
+        b.cell(band, c.left, 0, c.width, 0, c.text.c_str(), s);
+    }
+}
+
 // A line printed only where the condition holds: a band of no height whose cells grow to
 // their text, which is empty (and takes no room) elsewhere.
 void rowWhere(ReportBuilder& b, const Look& look, int band, const std::vector<Column>& columns,
@@ -83,6 +100,11 @@ void rowWhere(ReportBuilder& b, const Look& look, int band, const std::vector<Co
         b.cell(band, c.left, 0, c.width, 0, text.c_str(), s);
     }
 }
+
+// Who issued the printout, as the program's command names him (its "W" section); nothing
+// when the command names nobody (the settlements program names the approver only when its
+// signature line is switched on).
+constexpr const char* kIssuedBy = "{IIF(TRIM(#GETMESSAGE(W)) = \"\", \"\", \"Wystawił(a): \" + #GETMESSAGE(W))}";
 
 // The page foot: the printout's name and the page.
 void pageFoot(ReportBuilder& b, const Look& look, const char* what)
@@ -163,6 +185,10 @@ enum class Prices {
     Net, // net prices, summed by VAT rate
     Gross, // gross prices typed (the line keeps its net price)
     Stock, // the stock value of a unit (the warehouse kinds' EXVAL)
+    Book, // the book price of the goods' stock in the document's warehouse now (a stocktake
+          // sheet's lines hold none before it is approved)
+    Purchase, // net purchase prices: each goods item's last delivery price (an order to the
+              // supplier, whose lines hold our sale prices)
 };
 
 enum : unsigned {
@@ -174,6 +200,22 @@ enum : unsigned {
     kSupplierDoc = 32, // the supplier's document number and date (NUMER2, DATA2)
     kText = 64, // the text printout
     kComment = 128, // the VAT comment of RAP_TXT.ZNT
+    kSale = 256, // the sale's date and its goods issue WZ (DATA2, NUMER2)
+    kOwnSums = 512, // the sums of the lines printed (a document that keeps none of its own)
+};
+
+// The kinds whose print slot names the definition of another kind, each with its own
+// heading: the family's definitions (the file and its "b", "t" and "bt" variants) print the
+// heading of the document's kind.
+struct OtherKind {
+    const char* family;
+    const char* kind;
+    const char* heading;
+};
+const OtherKind kOtherKinds[] = {
+    {"t_v1", "R", "RACHUNEK UPROSZCZONY nr "},    {"t_kv1", "C", "KOREKTA RACHUNKU nr "},
+    {"t_kv1", "B", "KOREKTA PARAGONU nr "},       {"t_pz1", "J", "PC - PRZYJĘCIE Z CENTRALI nr "},
+    {"t_zd1", "F", "ZC - ZWROT DO CENTRALI nr "}, {"t_zz1", "9", "ZO - ZWROT DO ODDZIAŁU nr "},
 };
 
 // A document printed with its lines, one definition of the family.
@@ -204,7 +246,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 bool writeDocument(const std::string& folder, const DocumentLayout& d)
 {
     const Look look{(d.options & kText) != 0};
-    const bool priced = d.prices == Prices::Net || d.prices == Prices::Gross;
+    const bool priced = d.prices == Prices::Net || d.prices == Prices::Gross || d.prices == Prices::Purchase;
     ReportBuilder b;
     b.page(21000, 29700, 1000).title(d.title);
     b.table("DOKUMENT", "DOKUMENT.DBF");
@@ -218,6 +260,8 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
         b.detail("TOW_DOK", "TOW_DOK.DBF", "DOKUMENT", "IDLAN+IDF", "IDLAN+IDF");
     b.table("TOW_HURT", "TOW_HURT.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
     b.table("MAGAZYNY", "MAGAZYNY.DBF").table("SLOWNIK", "SLOWNIK.DBF");
+    // The goods' delivery lots, where a purchase price's last delivery is found.
+    if (d.prices == Prices::Purchase) b.table("TOW_PZ", "TOW_PZ.DBF");
 
     // The header: the number, the mark of the print, the dates, the warehouses, the
     // company and the contractor.
@@ -229,9 +273,22 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
     const bool blocks = d.own || d.party;
     const long tableTop = blocks ? 5600 : 2800;
     const int head = b.band(3, tableTop + 600, "DOKUMENT", before.c_str());
-    b.cell(head, 0, 0, 12500, 900, (std::string(d.heading) + "{TRIM(DOKUMENT->NUMER)}").c_str(), look.style(16, true));
-    if (d.options & kMark) b.cell(head, 12500, 100, 6500, 700, "{#GETMESSAGE(F)}", look.style(12, true, kRight));
+    // The heading of the document's kind over the whole width, on one line with its number;
+    // the mark of the print stands at the right of the warehouse's line.
+    std::string heading = std::string("\"") + d.heading + "\"";
+    const std::string file = d.file;
+    for (const OtherKind& k : kOtherKinds) {
+        const std::string family = k.family;
+        const std::string rest = file.compare(0, family.size(), family) == 0 ? file.substr(family.size()) : "-";
+        if (rest == "" || rest == "b" || rest == "t" || rest == "bt")
+            heading = std::string("IIF(DOKUMENT->RDOK = \"") + k.kind + "\", \"" + k.heading + "\", " + heading + ")";
+    }
+    b.cell(head, 0, 0, kWidth, 900, ("{" + heading + "}{TRIM(DOKUMENT->NUMER)}").c_str(), look.style(16, true));
+    if (d.options & kMark) b.cell(head, 12500, 1500, 6500, 500, "{#GETMESSAGE(F)}", look.style(11, true, kRight));
     std::string dates = "Data wystawienia: {#WINDATE(DOKUMENT->DATA)}";
+    if (d.options & kSale)
+        dates += "   Data sprzedaży: {#WINDATE(DOKUMENT->DATA2)}{IIF(TRIM(DOKUMENT->NUMER2) = \"\", \"\","
+                 " \"   Wydanie: \" + TRIM(DOKUMENT->NUMER2))}";
     if (d.options & kSupplierDoc)
         dates += "{IIF(TRIM(DOKUMENT->NUMER2) = \"\", \"\", \"   Dokument dostawcy: \" + TRIM(DOKUMENT->NUMER2)"
                  " + \" z dnia \" + #WINDATE(DOKUMENT->DATA2))}";
@@ -241,7 +298,7 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
     b.cell(head, 0, 1000, kWidth, 500, dates.c_str(), look.style(9));
     std::string store = "Magazyn: {TRIM(MAGAZYNY->NAZWA)}";
     if (d.options & kTarget) store = "Magazyn wydający: {TRIM(MAGAZYNY->NAZWA)}   Magazyn przyjmujący: {Cel}";
-    b.cell(head, 0, 1500, kWidth, 500, store.c_str(), look.style(9));
+    b.cell(head, 0, 1500, (d.options & kMark) ? 12500 : kWidth, 500, store.c_str(), look.style(9));
     if (d.own) company(b, look, head, 0, 2200, 9000, d.own);
     if (d.party) contractor(b, look, head, 9800, 2200, 9200, d.party, "DOKUMENT->IDDK2");
 
@@ -254,27 +311,42 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
             {800, 8200, "Nazwa towaru", "{TRIM(TOW_HURT->NAZWA)}", 0},
             {9000, 1700, "Ilość", "{#FNUM(TOW_DOK->ILOSC,1)}", kRight},
             {10700, 1100, "j.m.", "{#TX_GETTEXT(J,TOW_HURT->JEDNOSTKA)}", kCentre},
-            {11800, 2200, gross ? "Cena brutto" : "Cena netto", "{#NZŁ(Cena)}", kRight},
+            {11800, 2200, gross ? "Cena brutto" : (d.prices == Prices::Purchase ? "Cena zakupu" : "Cena netto"),
+             "{#NZŁ(Cena)}", kRight},
             {14000, 1400, "VAT", "{#VATSTR(TOW_DOK->VAT)}", kCentre},
             {15400, 3600, gross ? "Wartość brutto" : "Wartość netto", "{#NZŁ(Cena*TOW_DOK->ILOSC)}", kRight},
         };
         // A line keeps its net price; the gross price typed is the gross of it, corrected
         // by the grosz the line's first flag digit notes (1 the typed price was above, 2
         // below). Its value is added to the sums of its rate.
-        add += gross ? "; Cena = #VATCOUNTVAL(4,TOW_DOK->VAT,TOW_DOK->CENA) + 0.01 * #FLAG(TOW_DOK->FLAGS,1,1)"
-                       " - 0.01 * #FLAG(TOW_DOK->FLAGS,1,2); #VATCALC(1004,TOW_DOK->VAT,Cena,@QTY)}"
-                     : "; Cena = TOW_DOK->CENA; #VATCALC(1003,TOW_DOK->VAT,Cena,@QTY)}";
-    } else if (d.prices == Prices::Stock) {
+        // A purchase price is the price of the goods item's last delivery line: the delivery
+        // is found on the lines (and the document) it moves to, which then stand back on the
+        // line and the document printed; no delivery, no price.
+        if (d.prices == Prices::Purchase)
+            add += "; Rd = #RECNO(\"DOKUMENT\"); Rt = #RECNO(\"TOW_DOK\"); Vat = TOW_DOK->VAT; Ile = TOW_DOK->ILOSC;"
+                   " Dost = #TOW_LASTPZ(TOW_DOK->IDT); Cena = IIF(Dost > 0, TOW_DOK->CENA, 0);"
+                   " #S4GO(\"TOW_DOK\",Rt); #S4GO(\"DOKUMENT\",Rd); #VATCALC(1003,Vat,Cena,Ile)}";
+        else
+            add += gross ? "; Cena = #VATCOUNTVAL(4,TOW_DOK->VAT,TOW_DOK->CENA) + 0.01 * #FLAG(TOW_DOK->FLAGS,1,1)"
+                           " - 0.01 * #FLAG(TOW_DOK->FLAGS,1,2); #VATCALC(1004,TOW_DOK->VAT,Cena,@QTY)}"
+                         : "; Cena = TOW_DOK->CENA; #VATCALC(1003,TOW_DOK->VAT,Cena,@QTY)}";
+    } else if (d.prices == Prices::Stock || d.prices == Prices::Book) {
+        const bool book = d.prices == Prices::Book;
         columns = {
             {0, 800, "Lp.", "{Lp}", kRight},
             {800, 8200, "Nazwa towaru", "{TRIM(TOW_HURT->NAZWA)}", 0},
             {9000, 2000, "Nr towaru", "{TRIM(TOW_HURT->NRT)}", 0},
             {11000, 1700, "Ilość", "{#FNUM(TOW_DOK->ILOSC,1)}", kRight},
             {12700, 1100, "j.m.", "{#TX_GETTEXT(J,TOW_HURT->JEDNOSTKA)}", kCentre},
-            {13800, 2200, "Cena ewid.", "{#NZŁ(TOW_DOK->EXVAL)}", kRight},
-            {16000, 3000, "Wartość", "{#NZŁ(TOW_DOK->EXVAL*TOW_DOK->ILOSC)}", kRight},
+            {13800, 2200, "Cena ewid.", book ? "{#NZŁ(Cena)}" : "{#NZŁ(TOW_DOK->EXVAL)}", kRight},
+            {16000, 3000, "Wartość", book ? "{#NZŁ(Cena*TOW_DOK->ILOSC)}" : "{#NZŁ(TOW_DOK->EXVAL*TOW_DOK->ILOSC)}",
+             kRight},
         };
-        add += "; Suma = Suma + TOW_DOK->EXVAL*@QTY}";
+        // The book price: the stock's value over its quantity, as the stock history values
+        // the goods item's lots in the warehouse (NTAB 1 and 2).
+        add += book ? "; #TOW_WART(DOKUMENT->IDM,TOW_DOK->IDT,\"\",1);"
+                      " Cena = IIF(NTAB(1) > 0, NTAB(2) / NTAB(1), 0); Suma = Suma + Cena*@QTY}"
+                    : "; Suma = Suma + TOW_DOK->EXVAL*@QTY}";
     } else {
         columns = {
             {0, 800, "Lp.", "{Lp}", kRight},
@@ -302,10 +374,13 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
         vatTable(b, look, foot, y);
         y += 3200;
     }
-    if (priced)
+    if (priced && (d.options & kOwnSums))
+        b.cell(foot, 0, y, kWidth, 500,
+               "Wartość netto: {#NZŁ(#VATCALCVAL(1012))}   Wartość brutto: {#NZŁ(#VATCALCVAL(1011))}", look.style(9));
+    else if (priced)
         b.cell(foot, 0, y, kWidth, 500,
                "Wartość netto: {#NZŁ(DOKUMENT->SNETTO)}   Wartość brutto: {#NZŁ(DOKUMENT->SBRUTTO)}", look.style(9));
-    else if (d.prices == Prices::Stock)
+    else if (d.prices == Prices::Stock || d.prices == Prices::Book)
         b.cell(foot, 0, y, kWidth, 500, "Wartość w cenach ewidencyjnych: {#NZŁ(Suma)} zł", look.style(9));
     else
         b.cell(foot, 0, y, kWidth, 500, "Liczba pozycji: {Lp}", look.style(9));
@@ -327,7 +402,7 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
     y += 200;
     if (d.options & kMark)
         b.cell(foot, 0, y, 9000, 500, "Osoba upoważniona do odbioru: {#GETMESSAGE(P)}", look.style(8));
-    b.cell(foot, 10000, y, 9000, 500, "Wystawił(a): {#GETMESSAGE(W)}", look.style(8));
+    b.cell(foot, 10000, y, 9000, 500, kIssuedBy, look.style(8));
     y += 900;
     signatures(b, look, foot, y, d.signLeft, d.signRight);
     y += 1100;
@@ -354,13 +429,14 @@ constexpr const char* kIssuer = "Wystawca:";
 // for: "b" gross prices, "v" without VAT, "s" the transfer's short form, "p" the stock
 // correction's addition.
 const DocumentLayout kDocuments[] = {
-    {"t_v1", "Faktura VAT", "FAKTURA VAT nr ", kSeller, kBuyer, Prices::Net, kVat | kDue | kMark | kComment, kReceived,
-     kIssued},
-    {"t_v1b", "Faktura VAT (ceny brutto)", "FAKTURA VAT nr ", kSeller, kBuyer, Prices::Gross,
-     kVat | kDue | kMark | kComment, kReceived, kIssued},
-    {"t_v1v", "Rachunek uproszczony", "RACHUNEK nr ", kSeller, kBuyer, Prices::Net, kDue | kMark, kReceived, kIssued},
-    {"t_v1vb", "Rachunek uproszczony (ceny brutto)", "RACHUNEK nr ", kSeller, kBuyer, Prices::Gross, kDue | kMark,
+    {"t_v1", "Faktura VAT", "FAKTURA VAT nr ", kSeller, kBuyer, Prices::Net, kVat | kDue | kMark | kComment | kSale,
      kReceived, kIssued},
+    {"t_v1b", "Faktura VAT (ceny brutto)", "FAKTURA VAT nr ", kSeller, kBuyer, Prices::Gross,
+     kVat | kDue | kMark | kComment | kSale, kReceived, kIssued},
+    {"t_v1v", "Rachunek uproszczony", "RACHUNEK nr ", kSeller, kBuyer, Prices::Net, kDue | kMark | kSale, kReceived,
+     kIssued},
+    {"t_v1vb", "Rachunek uproszczony (ceny brutto)", "RACHUNEK nr ", kSeller, kBuyer, Prices::Gross,
+     kDue | kMark | kSale, kReceived, kIssued},
     {"t_kv1", "Faktura korygująca", "FAKTURA KORYGUJĄCA nr ", kSeller, kBuyer, Prices::Net,
      kVat | kDue | kMark | kOrigin | kComment, kReceived, kIssued},
     {"t_kv1b", "Faktura korygująca (ceny brutto)", "FAKTURA KORYGUJĄCA nr ", kSeller, kBuyer, Prices::Gross,
@@ -396,7 +472,9 @@ const DocumentLayout kDocuments[] = {
     {"t_mr1s", "Rozchód do magazynu MR (skrócony)", "MR nr ", kIssuer, nullptr, Prices::None, kTarget, kGave, kTook},
     {"t_w1", "Polecenie wydania", "POLECENIE WYDANIA nr ", kIssuer, kReceiver, Prices::None, 0, kGave, kTook},
     {"t_p1", "Polecenie przyjęcia", "POLECENIE PRZYJĘCIA nr ", kIssuer, kSupplier, Prices::None, 0, kGave, kTook},
-    {"t_zmd1", "Zamówienie dla dostawcy", "ZAMÓWIENIE nr ", kBuyer, kSupplier, Prices::Net, kVat, nullptr, kIssued},
+    // An order keeps no sums of its own: its foot sums its lines.
+    {"t_zmd1", "Zamówienie dla dostawcy", "ZAMÓWIENIE nr ", kBuyer, kSupplier, Prices::Purchase, kVat | kOwnSums,
+     nullptr, kIssued},
     {"t_km1", "Korekta stanu magazynu", "KOREKTA MAGAZYNU nr ", kIssuer, nullptr, Prices::Stock, 0, kPanel, kIssued},
     {"t_km1p", "Korekta stanu magazynu (przychód)", "KOREKTA MAGAZYNU nr ", kIssuer, nullptr, Prices::Stock, 0, kPanel,
      kIssued},
@@ -408,13 +486,13 @@ const DocumentLayout kDocuments[] = {
     {"t_lik1", "Protokół likwidacji", "PROTOKÓŁ LIKWIDACJI nr ", kIssuer, nullptr, Prices::Stock, 0, kPanel, kIssued},
     {"t_ro1", "Rozchód z oddziału RO", "RO - ROZCHÓD Z ODDZIAŁU nr ", kIssuer, kReceiver, Prices::Stock, 0, kGave,
      kTook},
-    {"t_spis1", "Spis z natury", "SPIS Z NATURY nr ", kIssuer, nullptr, Prices::Stock, 0, kPanel,
+    {"t_spis1", "Spis z natury", "SPIS Z NATURY nr ", kIssuer, nullptr, Prices::Book, 0, kPanel,
      "Osoba odpowiedzialna"},
     // The text printouts of the kinds a till or a matrix printer prints.
     {"t_v1t", "Faktura VAT (wydruk tekstowy)", "FAKTURA VAT nr ", kSeller, kBuyer, Prices::Net,
-     kVat | kDue | kMark | kText, kReceived, kIssued},
+     kVat | kDue | kMark | kText | kSale, kReceived, kIssued},
     {"t_v1bt", "Faktura VAT, ceny brutto (wydruk tekstowy)", "FAKTURA VAT nr ", kSeller, kBuyer, Prices::Gross,
-     kVat | kDue | kMark | kText, kReceived, kIssued},
+     kVat | kDue | kMark | kText | kSale, kReceived, kIssued},
     {"t_kv1t", "Faktura korygująca (wydruk tekstowy)", "FAKTURA KORYGUJĄCA nr ", kSeller, kBuyer, Prices::Net,
      kVat | kDue | kMark | kOrigin | kText, kReceived, kIssued},
     {"t_par1t", "Paragon (wydruk tekstowy)", "PARAGON nr ", kSeller, nullptr, Prices::Net, kVat | kDue | kText, nullptr,
@@ -433,11 +511,12 @@ const DocumentLayout kDocuments[] = {
 // contractor pays from his account) and the deposit slip ("t_bdw1", paid in at a bank):
 // the payer, the company as the payee with its account, the amount in figures and words
 // and the document as the title; the bank's copy below the payer's.
-bool writeBankForm(const std::string& folder, const char* file, const char* title, bool transfer)
+bool writeBankForm(const std::string& folder, const std::string& file, const std::string& title, bool transfer,
+                   bool text)
 {
-    const Look look;
+    const Look look{text};
     ReportBuilder b;
-    b.page(21000, 29700, 1000).title(title);
+    b.page(21000, 29700, 1000).title((title + (text ? " (wydruk tekstowy)" : "")).c_str());
     b.table("DOKUMENT", "DOKUMENT.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
     b.table("BANKI", "BANKI.DBF").table("SLOWNIK", "SLOWNIK.DBF");
     const int form = b.band(3, 12000, "DOKUMENT", "{#FIRMA; #SEEKDK(DOKUMENT->IDDK2,\"\")}");
@@ -469,7 +548,7 @@ bool writeBankForm(const std::string& folder, const char* file, const char* titl
         signatures(b, look, form, top + 4600, transfer ? "Podpis zleceniodawcy" : "Podpis wpłacającego",
                    "Stempel i podpis banku");
     }
-    return b.save(folder + file + ".vqr");
+    return b.save(folder + file + (text ? "t" : "") + ".vqr");
 }
 
 // The lines of the command's document by storage location: the report manager lists them
@@ -501,7 +580,7 @@ bool writeLocations(const std::string& folder)
     headings(b, look, head, 1700, columns, false);
     row(b, look, b.band(3, 500, "TDOKTMP", "{#S4GO(\"TOW_DOK\",TDOKTMP->THREC); #SEEKTH(TOW_DOK->IDT)}"), columns,
         false);
-    pageFoot(b, look, "Strona");
+    pageFoot(b, look, "Towary dokumentu {TRIM(DOKUMENT->NUMER)}");
     return b.save(folder + "t_lok1.vqr");
 }
 
@@ -519,9 +598,13 @@ bool writeCashDocument(const std::string& folder)
     // Also listed in the payments program's print panel, for the table's current record.
     b.programs(kPaymentsProgram | kPanelClass);
     b.table("KASA", "KASA.DBF");
+    // The lines of a cash document of the payments program: the records of its cash
+    // document number whose kind begins with "P", each naming the document it pays.
+    b.detail("POZ", "KASA.DBF", "KASA", "IDLAN+IDKP", "IDLAN+IDKP");
     b.table("DOKUMENT", "DOKUMENT.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
     b.table("SLOWNIK", "SLOWNIK.DBF");
-    const int head = b.band(3, 5000, "KASA", "{#FIRMA; #SEEKDK(KASA->IDDK,\"\")}");
+    const int head
+        = b.band(3, 4400, "KASA", "{#FIRMA; #SEEKDK(KASA->IDDK,\"\"); #SEEKDOK(KASA->IDF,KASA->RDOK); Zaplata = \"\"}");
     b.cell(head, 0, 0, 13000, 900,
            "{IIF(KASA->KWOTA < 0, \"KW - KASA WYPŁACI\", \"KP - KASA PRZYJMIE\")} nr {TRIM(KASA->NUMER)}",
            look.style(16, true));
@@ -533,14 +616,23 @@ bool writeCashDocument(const std::string& folder)
     company(b, look, head, 0, 1700, 9000, "Wystawca:");
     contractor(b, look, head, 9800, 1700, 9200, "{IIF(KASA->KWOTA < 0, \"Wypłacono:\", \"Otrzymano od:\")}",
                "KASA->IDDK");
-    b.cell(head, 0, 4300, kWidth, 500, "Tytułem: {TRIM(KASA->OPIS)}", look.style(9));
-    const int foot = b.band(7, 4800);
-    b.cell(foot, 0, 300, kWidth, 600, "Kwota: {#NZŁ(IIF(KASA->KWOTA < 0, 0 - KASA->KWOTA, KASA->KWOTA))} zł",
+    b.band(3, 0, "POZ",
+           "{Zaplata = Zaplata + IIF(KASA->IDKP > \"0000000\" .AND. POZ->TYP >= \"P\" .AND. POZ->TYP < \"Q\","
+           " IIF(Zaplata = \"\", \"\", \", \") + TRIM(POZ->OPIS), \"\")}");
+    const int foot = b.band(7, 5400);
+    // The title: the description typed, else the documents its lines pay, else the document
+    // a payment of the documents program pays.
+    b.cell(foot, 0, 0, kWidth, 500,
+           "{IIF(TRIM(KASA->OPIS) <> \"\", \"Tytułem: \" + TRIM(KASA->OPIS), IIF(Zaplata <> \"\","
+           " \"Tytułem: zapłata za \" + Zaplata, IIF(KASA->IDF > \"0000000\","
+           " \"Tytułem: zapłata za \" + #DOK_NAZWAS(KASA->RDOK) + \" \" + TRIM(DOKUMENT->NUMER), \"\")))}",
+           look.grown(9));
+    b.cell(foot, 0, 600, kWidth, 600, "Kwota: {#NZŁ(IIF(KASA->KWOTA < 0, 0 - KASA->KWOTA, KASA->KWOTA))} zł",
            look.style(12, true));
-    b.cell(foot, 0, 900, kWidth, 500, "Słownie: {#SŁOWNIEZŁ(IIF(KASA->KWOTA < 0, 0 - KASA->KWOTA, KASA->KWOTA))}",
+    b.cell(foot, 0, 1200, kWidth, 500, "Słownie: {#SŁOWNIEZŁ(IIF(KASA->KWOTA < 0, 0 - KASA->KWOTA, KASA->KWOTA))}",
            look.style(9));
-    b.cell(foot, 0, 1600, kWidth, 500, "Wystawił(a): {#GETMESSAGE(W)}", look.style(8));
-    signatures(b, look, foot, 2600, "{IIF(KASA->KWOTA < 0, \"Kwotę powyższą otrzymałem\", \"Wpłacił\")}", "Kasjer");
+    b.cell(foot, 0, 1900, kWidth, 500, kIssuedBy, look.style(8));
+    signatures(b, look, foot, 2900, "{IIF(KASA->KWOTA < 0, \"Kwotę powyższą otrzymałem\", \"Wpłacił\")}", "Kasjer");
     pageFoot(b, look, "{TRIM(KASA->NUMER)}");
     return b.save(folder + "d_kpw1.vqr");
 }
@@ -562,7 +654,8 @@ bool writeCashReport(const std::string& folder)
     const int head = b.band(1, 2400, "", "{#FIRMA}");
     b.cell(head, 0, 0, kWidth, 800, "RAPORT KASOWY z dnia {#NUMTOWIN(Dzien)}", look.style(14, true));
     b.cell(head, 0, 900, kWidth, 500, "{TRIM(FIRMY->NAZWA)}, NIP {TRIM(FIRMY->NIP)}", look.style(9));
-    b.cell(head, 0, 1400, kWidth, 500, "Sporządził(a): {#GETMESSAGE(W)}", look.style(9));
+    b.cell(head, 0, 1400, kWidth, 500, "{IIF(TRIM(#GETMESSAGE(W)) = \"\", \"\", \"Sporządził(a): \" + #GETMESSAGE(W))}",
+           look.style(9));
 
     const std::vector<Column> columns = {
         {0, 3300, "Numer", "{TRIM(KASA->NUMER)}", 0},
@@ -669,10 +762,385 @@ bool writeSettlement(const std::string& folder, bool invoiced, bool text)
         b.cell(foot, 0, y, kWidth, 500, "Do wypłaty: {#NZŁ(Brutto)} zł", look.style(12, true));
         b.cell(foot, 0, y + 500, kWidth, 500, "Słownie: {#SŁOWNIEZŁ(Brutto)}", look.style(9));
     }
-    b.cell(foot, 0, y + 1100, kWidth, 500, "Wystawił(a): {#GETMESSAGE(W)}", look.style(8));
+    b.cell(foot, 0, y + 1100, kWidth, 500, kIssuedBy, look.style(8));
     signatures(b, look, foot, y + 1700, "Dostawca", "Odbiorca");
     pageFoot(b, look, "{TRIM(ROZLICZ->NUMER)}");
     return b.save(folder + "h_roz1" + (invoiced ? "f" : "p") + (text ? "t" : "") + ".vqr");
+}
+
+// --- The table programs' lists ------------------------------------------------------------
+
+// A print panel names its table and the grid's current record. A list walks a second alias
+// of that table (or of the program's own temporary list), so the named record only stands
+// current in the table's own alias and the list prints every record.
+
+// The contractors of OSOBY with their addresses, NIP and telephone.
+bool writeContractorList(const std::string& folder)
+{
+    const Look look;
+    ReportBuilder b;
+    b.page(21000, 29700, 1000).title("Lista kontrahentów");
+    b.programs(kContractorsProgram | kPanelClass);
+    b.table("LISTA", "OSOBY.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
+    const int head = b.band(1, 2200, "", "{#FIRMA; Lp = 0}");
+    b.cell(head, 0, 0, kWidth, 800, "LISTA KONTRAHENTÓW", look.style(14, true));
+    b.cell(head, 0, 900, kWidth, 500, "{TRIM(FIRMY->NAZWA)}   Stan na dzień: {#DZISIAJ}", look.style(9));
+    const std::vector<Column> columns = {
+        {0, 700, "Lp.", "{Lp}", kRight},
+        {700, 6300, "Nazwa", "{TRIM(LISTA->NAZWA)}", 0},
+        {7000, 6500, "Adres", "{TRIM(LISTA->ULNR)}, {TRIM(LISTA->KODMIASTO)}", 0},
+        {13500, 2500, "NIP", "{TRIM(LISTA->NIP)}", 0},
+        {16000, 3000, "Telefon", "{TRIM(LISTA->TEL)}", 0},
+    };
+    headings(b, look, head, 1600, columns);
+    listRow(b, look, b.band(3, 0, "LISTA", "{Lp = Lp + 1}"), columns);
+    b.cell(b.band(7, 700), 0, 200, kWidth, 500, "Liczba kontrahentów: {Lp}", look.style(9, true));
+    pageFoot(b, look, "Lista kontrahentów");
+    return b.save(folder + "o_lista1.vqr");
+}
+
+// The warehouses of MAGAZYNY.
+bool writeWarehouseList(const std::string& folder)
+{
+    const Look look;
+    ReportBuilder b;
+    b.page(21000, 29700, 1000).title("Lista magazynów");
+    b.programs(kWarehousesProgram | kPanelClass);
+    b.table("LISTA", "MAGAZYNY.DBF").table("MAGAZYNY", "MAGAZYNY.DBF").table("FIRMY", "FIRMY.DBF");
+    const int head = b.band(1, 2200, "", "{#FIRMA; Lp = 0}");
+    b.cell(head, 0, 0, kWidth, 800, "LISTA MAGAZYNÓW", look.style(14, true));
+    b.cell(head, 0, 900, kWidth, 500, "{TRIM(FIRMY->NAZWA)}   Stan na dzień: {#DZISIAJ}", look.style(9));
+    const std::vector<Column> columns = {
+        {0, 700, "Lp.", "{Lp}", kRight},
+        {700, 1300, "Numer", "{TRIM(LISTA->IDM)}", kCentre},
+        {2000, 6500, "Nazwa", "{TRIM(LISTA->NAZWA)}", 0},
+        {8500, 7000, "Adres", "{TRIM(LISTA->ULNR)}, {TRIM(LISTA->KODMIASTO)}", 0},
+        {15500, 3500, "Telefon", "{TRIM(LISTA->TEL)}", 0},
+    };
+    headings(b, look, head, 1600, columns);
+    listRow(b, look, b.band(3, 0, "LISTA", "{Lp = Lp + 1}"), columns);
+    b.cell(b.band(7, 700), 0, 200, kWidth, 500, "Liczba magazynów: {Lp}", look.style(9, true));
+    pageFoot(b, look, "Lista magazynów");
+    return b.save(folder + "m_lista1.vqr");
+}
+
+// The goods of the picked list THTMP (the goods picking's list of the workstation, with the
+// description of its criterion the picking leaves for the report manager), each with its
+// goods item of TOW_HURT: the price list (the sale prices net and gross) or the stock list
+// (the quantity the list holds and the value at the purchase price).
+bool writeGoodsList(const std::string& folder, bool prices)
+{
+    const Look look;
+    ReportBuilder b;
+    b.page(21000, 29700, 1000).title(prices ? "Cennik wybranych towarów" : "Stany wybranych towarów");
+    b.programs(kGoodsProgram | kPanelClass);
+    b.table("LISTA", "THTMP.DBF").table("THTMP", "THTMP.DBF").table("TOW_HURT", "TOW_HURT.DBF");
+    b.table("FIRMY", "FIRMY.DBF").table("SLOWNIK", "SLOWNIK.DBF");
+    const int head = b.band(1, 2700, "", "{#FIRMA; Lp = 0; Suma = 0}");
+    b.cell(head, 0, 0, kWidth, 800, prices ? "CENNIK TOWARÓW" : "STANY TOWARÓW", look.style(14, true));
+    b.cell(head, 0, 900, kWidth, 500, "{TRIM(FIRMY->NAZWA)}   Stan na dzień: {#DZISIAJ}", look.style(9));
+    b.cell(head, 0, 1400, kWidth, 500, "Towary: {#CREATEDTOWVDBDESCRIPTION}", look.grown(9));
+    std::vector<Column> columns;
+    std::string add = "{Lp = Lp + 1; #S4GO(\"TOW_HURT\",LISTA->THREC)";
+    if (prices) {
+        columns = {
+            {0, 700, "Lp.", "{Lp}", kRight},
+            {700, 2300, "Nr towaru", "{TRIM(TOW_HURT->NRT)}", 0},
+            {3000, 7600, "Nazwa towaru", "{TRIM(TOW_HURT->NAZWA)}", 0},
+            {10600, 1100, "j.m.", "{#TX_GETTEXT(J,TOW_HURT->JEDNOSTKA)}", kCentre},
+            {11700, 2500, "Cena netto", "{#NZŁ(TOW_HURT->CENA)}", kRight},
+            {14200, 1300, "VAT", "{#VATSTR(TOW_HURT->VAT)}", kCentre},
+            {15500, 3500, "Cena brutto", "{#NZŁ(TOW_HURT->CENAB)}", kRight},
+        };
+        add += "}";
+    } else {
+        columns = {
+            {0, 700, "Lp.", "{Lp}", kRight},
+            {700, 2300, "Nr towaru", "{TRIM(TOW_HURT->NRT)}", 0},
+            {3000, 7600, "Nazwa towaru", "{TRIM(TOW_HURT->NAZWA)}", 0},
+            {10600, 2200, "Ilość", "{#FNUM(LISTA->ILOSC,1)}", kRight},
+            {12800, 1100, "j.m.", "{#TX_GETTEXT(J,TOW_HURT->JEDNOSTKA)}", kCentre},
+            {13900, 2300, "Cena netto", "{#NZŁ(TOW_HURT->CENA)}", kRight},
+            {16200, 2800, "Wartość netto", "{#NZŁ(TOW_HURT->CENA*LISTA->ILOSC)}", kRight},
+        };
+        add += "; Suma = Suma + TOW_HURT->CENA*LISTA->ILOSC}";
+    }
+    headings(b, look, head, 2100, columns);
+    listRow(b, look, b.band(3, 0, "LISTA", add.c_str()), columns);
+    const int foot = b.band(7, 700);
+    b.cell(foot, 0, 200, kWidth, 500,
+           prices ? "Liczba towarów: {Lp}" : "Liczba towarów: {Lp}   Wartość netto razem: {#NZŁ(Suma)} zł",
+           look.style(9, true));
+    pageFoot(b, look, prices ? "Cennik towarów" : "Stany towarów");
+    return b.save(folder + (prices ? "w_cen1.vqr" : "w_stan1.vqr"));
+}
+
+// The receivables and liabilities the receivables program lists into NALTMP (the record
+// numbers in DOKUMENT of the rows selected) before it sends the command: each document
+// with its contractor, dates and amount, and their sum.
+bool writeReceivablesList(const std::string& folder)
+{
+    const Look look;
+    ReportBuilder b;
+    b.page(21000, 29700, 1000).title("Lista należności i zobowiązań");
+    b.programs(kReceivablesProgram | kPanelClass);
+    b.table("NALTMP", "NALTMP.DBF").table("DOKUMENT", "DOKUMENT.DBF").table("OSOBY", "OSOBY.DBF");
+    b.table("FIRMY", "FIRMY.DBF").table("SLOWNIK", "SLOWNIK.DBF");
+    const int head = b.band(1, 2200, "", "{#FIRMA; Lp = 0; Suma = 0}");
+    b.cell(head, 0, 0, kWidth, 800, "NALEŻNOŚCI I ZOBOWIĄZANIA", look.style(14, true));
+    b.cell(head, 0, 900, kWidth, 500, "{TRIM(FIRMY->NAZWA)}   Stan na dzień: {#DZISIAJ}", look.style(9));
+    const std::vector<Column> columns = {
+        {0, 700, "Lp.", "{Lp}", kRight},
+        {700, 3000, "Dokument", "{TRIM(DOKUMENT->NUMER)}", 0},
+        {3700, 1900, "Data", "{#WINDATE(DOKUMENT->DATA)}", kCentre},
+        {5600, 7400, "Kontrahent", "{IIF(DOKUMENT->IDDK2 > \"0000000\", TRIM(OSOBY->NAZWA), \"\")}", 0},
+        {13000, 2000, "Termin", "{#NUMTOWIN(DOKUMENT->CDATAP)}", kCentre},
+        {15000, 4000, "Kwota", "{#NZŁ(DOKUMENT->SBRUTTO)}", kRight},
+    };
+    headings(b, look, head, 1600, columns);
+    listRow(b, look,
+            b.band(3, 0, "NALTMP",
+                   "{Lp = Lp + 1; #S4GO(\"DOKUMENT\",NALTMP->REC); #SEEKDK(DOKUMENT->IDDK2,\"\");"
+                   " Suma = Suma + DOKUMENT->SBRUTTO}"),
+            columns);
+    b.cell(b.band(7, 700), 0, 200, kWidth, 500, "Dokumentów: {Lp}   Razem: {#NZŁ(Suma)} zł", look.style(9, true));
+    pageFoot(b, look, "Należności i zobowiązania");
+    return b.save(folder + "n_lista1.vqr");
+}
+
+// The settlements of ROZLICZ with their suppliers and sums.
+bool writeSettlementList(const std::string& folder)
+{
+    const Look look;
+    ReportBuilder b;
+    b.page(21000, 29700, 1000).title("Lista rozliczeń z dostawcami");
+    b.programs(kSettlementsProgram | kPanelClass);
+    b.table("LISTA", "ROZLICZ.DBF").table("ROZLICZ", "ROZLICZ.DBF").table("OSOBY", "OSOBY.DBF");
+    b.table("FIRMY", "FIRMY.DBF");
+    const int head = b.band(1, 2200, "", "{#FIRMA; Lp = 0; Netto = 0; Brutto = 0; Kw = 0}");
+    b.cell(head, 0, 0, kWidth, 800, "ROZLICZENIA Z DOSTAWCAMI", look.style(14, true));
+    b.cell(head, 0, 900, kWidth, 500, "{TRIM(FIRMY->NAZWA)}   Stan na dzień: {#DZISIAJ}", look.style(9));
+    const std::vector<Column> columns = {
+        {0, 700, "Lp.", "{Lp}", kRight},
+        {700, 2800, "Numer", "{TRIM(LISTA->NUMER)}", 0},
+        {3500, 1900, "Data", "{#WINDATE(LISTA->DATA)}", kCentre},
+        {5400, 5600, "Dostawca", "{IIF(LISTA->IDD > \"0000000\", TRIM(OSOBY->NAZWA), \"\")}", 0},
+        {11000, 2600, "Netto (F)", "{#NZŁ(LISTA->SUMNF)}", kRight},
+        {13600, 2600, "Brutto (F)", "{#NZŁ(LISTA->SUMBF)}", kRight},
+        {16200, 2800, "Do wypłaty (P)", "{#NZŁ(LISTA->SUMBKW)}", kRight},
+    };
+    headings(b, look, head, 1600, columns);
+    listRow(b, look,
+            b.band(3, 0, "LISTA",
+                   "{Lp = Lp + 1; #SEEKDK(LISTA->IDD,\"\"); Netto = Netto + LISTA->SUMNF;"
+                   " Brutto = Brutto + LISTA->SUMBF; Kw = Kw + LISTA->SUMBKW}"),
+            columns);
+    b.cell(b.band(7, 700), 0, 200, kWidth, 500,
+           "Rozliczeń: {Lp}   Netto (F): {#NZŁ(Netto)}   Brutto (F): {#NZŁ(Brutto)}   Do wypłaty (P): {#NZŁ(Kw)}",
+           look.style(9, true));
+    pageFoot(b, look, "Rozliczenia z dostawcami");
+    return b.save(folder + "h_roz_l1.vqr");
+}
+
+// The cash and bank documents of KASA (and the corrections of the cash state): their kind,
+// day, contractor, description and amount, and the sums of the receipts and the payouts.
+// The lines of a document of the payments program (kind "P...") name what it pays and
+// count in their document's amount: they are not listed.
+bool writePaymentList(const std::string& folder)
+{
+    const Look look;
+    ReportBuilder b;
+    b.page(21000, 29700, 1000).title("Lista dokumentów płatności");
+    b.programs(kPaymentsProgram | kPanelClass);
+    b.table("LISTA", "KASA.DBF").table("KASA", "KASA.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
+    const int head = b.band(1, 2200, "", "{#FIRMA; Lp = 0; Wplaty = 0; Wyplaty = 0}");
+    b.cell(head, 0, 0, kWidth, 800, "DOKUMENTY PŁATNOŚCI", look.style(14, true));
+    b.cell(head, 0, 900, kWidth, 500, "{TRIM(FIRMY->NAZWA)}   Stan na dzień: {#DZISIAJ}", look.style(9));
+    const std::vector<Column> columns = {
+        {0, 700, "Lp.", "{Lp}", kRight},
+        {700, 2900, "Numer", "{TRIM(LISTA->NUMER)}", 0},
+        {3600, 1000, "Typ", "{TRIM(LISTA->TYP)}", kCentre},
+        {4600, 1800, "Data", "{#NUMTOWIN(LISTA->CDATA)}", kCentre},
+        {6400, 8000, "Kontrahent / opis",
+         "{IIF(LISTA->IDDK > \"0000000\", TRIM(OSOBY->NAZWA) + \" \", \"\") + TRIM(LISTA->OPIS)}", 0},
+        {14400, 2300, "Wpłata", "{IIF(LISTA->KWOTA < 0, \"\", #NZŁ(LISTA->KWOTA))}", kRight},
+        {16700, 2300, "Wypłata", "{IIF(LISTA->KWOTA < 0, #NZŁ(0 - LISTA->KWOTA), \"\")}", kRight},
+    };
+    headings(b, look, head, 1600, columns);
+    const std::string document = "(LISTA->TYP < \"P\" .OR. LISTA->TYP >= \"Q\")";
+    const int line = b.band(3, 0, "LISTA",
+                            ("{Jest = IIF(" + document
+                             + ", 1, 0); Lp = Lp + Jest; #SEEKDK(LISTA->IDDK,\"\");"
+                               " Wplaty = Wplaty + Jest * IIF(LISTA->KWOTA < 0, 0, LISTA->KWOTA);"
+                               " Wyplaty = Wyplaty + Jest * IIF(LISTA->KWOTA < 0, 0 - LISTA->KWOTA, 0)}")
+                                .c_str());
+    for (const Column& c : columns) {
+        Style st = look.style(8, false, c.align);
+        st.grow = true;
+        st.margin = 0;
+        b.cell(line, c.left, 0, c.width, 0,
+               ("{IIF(Jest = 1, " + c.text.substr(1, c.text.size() - 2) + ", \"\")}").c_str(), st);
+    }
+    b.cell(b.band(7, 700), 0, 200, kWidth, 500,
+           "Dokumentów: {Lp}   Wpłaty: {#NZŁ(Wplaty)} zł   Wypłaty: {#NZŁ(Wyplaty)} zł", look.style(9, true));
+    pageFoot(b, look, "Dokumenty płatności");
+    return b.save(folder + "k_lista1.vqr");
+}
+
+// --- The tax ledger -----------------------------------------------------------------------
+
+// The ledger program names the month's sums row of KPIR ("-S", REJ blank): its company and
+// month (DATA, the month's first day). Every row of KPIR is walked in KSIEGA; the month's
+// rows of the company print, and the year's up to the month's end add up beside them.
+constexpr const char* kLedgerMonth = "{#FIRMA; Firma = KPIR->FIRMA; Od = KPIR->DATA; Do = #LASTDAY(KPIR->DATA);"
+                                     " Rok = #ROK(#WINDATE(KPIR->DATA)) + \"0101\"; Lp = 0";
+
+// The book of the month (landscape): the ledger's columns of the month's entries, the
+// month's sums and the sums from the year's start.
+bool writeLedgerBook(const std::string& folder)
+{
+    const Look look;
+    constexpr long width = 27700;
+    ReportBuilder b;
+    b.page(29700, 21000, 1000).title("Podatkowa księga przychodów i rozchodów - miesiąc");
+    b.programs(kLedgerProgram | kPanelClass);
+    b.table("KSIEGA", "KPiR.DBF").table("KPIR", "KPiR.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
+    // The sums: M of the month, R of the year up to its end; 1 sales, 2 other revenue, 3
+    // goods bought, 4 incidental costs, 5 advertising, 6 wages, 7 other expenses.
+    std::string start = kLedgerMonth;
+    for (int k = 1; k <= 7; ++k) start += "; M" + std::to_string(k) + " = 0; R" + std::to_string(k) + " = 0";
+    start += "}";
+    const int head = b.band(1, 2600, "", start.c_str());
+    b.cell(head, 0, 0, width, 800, "PODATKOWA KSIĘGA PRZYCHODÓW I ROZCHODÓW", look.style(14, true));
+    b.cell(head, 0, 900, width, 500,
+           "Miesiąc: {#WINDATE(Od)} - {#WINDATE(Do)}   {TRIM(FIRMY->NAZWA)}, NIP {TRIM(FIRMY->NIP)}", look.style(9));
+    const char* money[] = {"PRZYCH1", "PRZYCH2", "ZAK", "KOSZTYZAK", "REKLAMA", "PLACE", "WYDATKI"};
+    auto field = [](const char* f) { return std::string("KSIEGA->") + f; };
+    const std::vector<Column> columns = {
+        {0, 800, "Lp.", "{Lp}", kRight},
+        {800, 1700, "Data", "{#WINDATE(KSIEGA->DATA)}", kCentre},
+        {2500, 2600, "Nr dowodu", "{TRIM(KSIEGA->NRDOK)}", 0},
+        {5100, 4300, "Kontrahent", "{IIF(KSIEGA->IDDK > \"0000000\", TRIM(OSOBY->NAZWA), \"\")}", 0},
+        {9400, 3100, "Opis zdarzenia", "{TRIM(KSIEGA->OPIS)}", 0},
+        {12500, 1900, "Sprzedaż", "{#NZŁ(" + field(money[0]) + ")}", kRight},
+        {14400, 1700, "Pozostałe przych.", "{#NZŁ(" + field(money[1]) + ")}", kRight},
+        {16100, 1900, "Przychód razem", "{#NZŁ(" + field(money[0]) + " + " + field(money[1]) + ")}", kRight},
+        {18000, 1700, "Zakup towarów", "{#NZŁ(" + field(money[2]) + ")}", kRight},
+        {19700, 1500, "Koszty uboczne", "{#NZŁ(" + field(money[3]) + ")}", kRight},
+        {21200, 1400, "Reklama", "{#NZŁ(" + field(money[4]) + ")}", kRight},
+        {22600, 1600, "Wynagrodzenia", "{#NZŁ(" + field(money[5]) + ")}", kRight},
+        {24200, 1700, "Pozostałe wydatki", "{#NZŁ(" + field(money[6]) + ")}", kRight},
+        {25900, 1800, "Wydatki razem",
+         "{#NZŁ(" + field(money[4]) + " + " + field(money[5]) + " + " + field(money[6]) + ")}", kRight},
+    };
+    // The headings fit two lines in the narrow columns.
+    for (const Column& c : columns)
+        b.cell(head, c.left, 1600, c.width, 900, c.heading, look.style(7, true, kCentre, true));
+    const std::string entry
+        = "(TRIM(KSIEGA->TYP) = \"XX\" .OR. TRIM(KSIEGA->TYP) = \"XXU\") .AND. KSIEGA->FIRMA = Firma";
+    const std::string inMonth = entry + " .AND. KSIEGA->DATA >= Od .AND. KSIEGA->DATA <= Do";
+    const std::string inYear = entry + " .AND. KSIEGA->DATA >= Rok .AND. KSIEGA->DATA <= Do";
+    std::string add = "{#SEEKDK(KSIEGA->IDDK,\"\"); Lp = Lp + IIF(" + inMonth + ", 1, 0)";
+    for (int k = 1; k <= 7; ++k) {
+        const std::string f = field(money[k - 1]), n = std::to_string(k);
+        add += "; M" + n + " = M" + n + " + IIF(" + inMonth + ", " + f + ", 0)";
+        add += "; R" + n + " = R" + n + " + IIF(" + inYear + ", " + f + ", 0)";
+    }
+    add += "}";
+    const int line = b.band(3, 0, "KSIEGA", add.c_str());
+    for (const Column& c : columns) {
+        Style st = look.style(7, false, c.align); // unframed: a row not printed takes no room
+        st.grow = true;
+        st.margin = 0;
+        const std::string text = "{IIF(" + inMonth + ", " + c.text.substr(1, c.text.size() - 2) + ", \"\")}";
+        b.cell(line, c.left, 0, c.width, 0, text.c_str(), st);
+    }
+    // The sums under the money columns: the month's, then the year's.
+    const int foot = b.band(7, 1400);
+    const char* captions[] = {"Razem miesiąc:", "Od początku roku:"};
+    for (int r = 0; r < 2; ++r) {
+        const long top = 100 + r * 600;
+        const std::string p = r ? "R" : "M";
+        b.cell(foot, 0, top, 12500, 500, captions[r], look.style(8, true, kRight));
+        const std::string sums[] = {
+            p + "1", p + "2", p + "1 + " + p + "2",
+            p + "3", p + "4", p + "5",
+            p + "6", p + "7", p + "5 + " + p + "6 + " + p + "7",
+        };
+        for (int k = 0; k < 9; ++k) {
+            const Column& c = columns[std::size_t(5 + k)];
+            b.cell(foot, c.left, top, c.width, 500, ("{#NZŁ(" + sums[k] + ")}").c_str(),
+                   look.style(7, true, kRight, true));
+        }
+    }
+    b.cell(b.band(6, 500), 0, 0, width, 450, "Księga przychodów i rozchodów, strona {PageNo}",
+           look.style(7, false, kRight));
+    return b.save(folder + "k_kpir1.vqr");
+}
+
+// A VAT register of the month (landscape): the rows of the register (TYP "X...", its REJ:
+// 1 sales, 2 purchases, as the ledger posts the document classes by default) with their
+// net and VAT by rate, and the month's sums.
+bool writeVatRegister(const std::string& folder, bool sales)
+{
+    const Look look;
+    constexpr long width = 27700;
+    ReportBuilder b;
+    b.page(29700, 21000, 1000).title(sales ? "Rejestr sprzedaży VAT - miesiąc" : "Rejestr zakupów VAT - miesiąc");
+    b.programs(kLedgerProgram | kPanelClass);
+    b.table("KSIEGA", "KPiR.DBF").table("KPIR", "KPiR.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
+    const char* money[] = {"SUM_N22", "SUM_V22", "SUM_N7", "SUM_V7", "SUM_N4", "SUM_V4", "SUM_0", "SUM_ZW"};
+    std::string start = kLedgerMonth;
+    for (int k = 1; k <= 8; ++k) start += "; S" + std::to_string(k) + " = 0";
+    start += "}";
+    const int head = b.band(1, 2600, "", start.c_str());
+    b.cell(head, 0, 0, width, 800, sales ? "REJESTR SPRZEDAŻY VAT" : "REJESTR ZAKUPÓW VAT", look.style(14, true));
+    b.cell(head, 0, 900, width, 500,
+           "Miesiąc: {#WINDATE(Od)} - {#WINDATE(Do)}   {TRIM(FIRMY->NAZWA)}, NIP {TRIM(FIRMY->NIP)}", look.style(9));
+    auto field = [](const char* f) { return std::string("KSIEGA->") + f; };
+    std::vector<Column> columns = {
+        {0, 700, "Lp.", "{Lp}", kRight},
+        {700, 1700, sales ? "Data sprzedaży" : "Data zakupu", "{#WINDATE(KSIEGA->DATA)}", kCentre},
+        {2400, 2600, "Numer dokumentu", "{TRIM(KSIEGA->NRDOK)}", 0},
+        {5000, 5200, "Kontrahent", "{IIF(KSIEGA->IDDK > \"0000000\", TRIM(OSOBY->NAZWA), \"\")}", 0},
+        {10200, 2100, "NIP", "{IIF(KSIEGA->IDDK > \"0000000\", TRIM(OSOBY->NIP), \"\")}", 0},
+    };
+    const char* heads[] = {"22% netto", "22% VAT", "7% netto", "7% VAT", "4% netto", "4% VAT", "0%", "Zwolnione"};
+    for (int k = 0; k < 8; ++k)
+        columns.push_back({12300 + k * 1700, 1700, heads[k], "{#NZŁ(" + field(money[k]) + ")}", kRight});
+    columns.push_back({25900, 1800, "Brutto",
+                       "{#NZŁ(" + field(money[0]) + " + " + field(money[1]) + " + " + field(money[2]) + " + "
+                           + field(money[3]) + " + " + field(money[4]) + " + " + field(money[5]) + " + "
+                           + field(money[6]) + " + " + field(money[7]) + ")}",
+                       kRight});
+    for (const Column& c : columns)
+        b.cell(head, c.left, 1600, c.width, 900, c.heading, look.style(7, true, kCentre, true));
+    const std::string rows = std::string("TRIM(KSIEGA->TYP) <> \"-S\" .AND. TRIM(KSIEGA->TYP) <> \"-P\" .AND. ")
+        + "TRIM(KSIEGA->TYP) <> \"--\" .AND. KSIEGA->FIRMA = Firma .AND. KSIEGA->REJ = \"" + (sales ? "001" : "002")
+        + "\" .AND. KSIEGA->DATA >= Od .AND. KSIEGA->DATA <= Do";
+    std::string add = "{Jest = IIF(" + rows + ", 1, 0); Lp = Lp + Jest; #SEEKDK(KSIEGA->IDDK,\"\")";
+    for (int k = 1; k <= 8; ++k)
+        add += "; S" + std::to_string(k) + " = S" + std::to_string(k) + " + Jest * " + field(money[k - 1]);
+    add += "}";
+    const int line = b.band(3, 0, "KSIEGA", add.c_str());
+    for (const Column& c : columns) {
+        Style st = look.style(7, false, c.align); // unframed: a row not printed takes no room
+        st.grow = true;
+        st.margin = 0;
+        const std::string text = "{IIF(Jest = 1, " + c.text.substr(1, c.text.size() - 2) + ", \"\")}";
+        b.cell(line, c.left, 0, c.width, 0, text.c_str(), st);
+    }
+    const int foot = b.band(7, 800);
+    b.cell(foot, 0, 100, 12300, 500, "Razem miesiąc:", look.style(8, true, kRight));
+    for (int k = 0; k < 9; ++k) {
+        const Column& c = columns[std::size_t(5 + k)];
+        const std::string sum = k < 8 ? "S" + std::to_string(k + 1) : "S1 + S2 + S3 + S4 + S5 + S6 + S7 + S8";
+        b.cell(foot, c.left, 100, c.width, 500, ("{#NZŁ(" + sum + ")}").c_str(), look.style(7, true, kRight, true));
+    }
+    b.cell(b.band(6, 500), 0, 0, width, 450,
+           std::string(sales ? "Rejestr sprzedaży" : "Rejestr zakupów").append(", strona {PageNo}").c_str(),
+           look.style(7, false, kRight));
+    return b.save(folder + (sales ? "k_rvs1.vqr" : "k_rvz1.vqr"));
 }
 
 // --- The import program -------------------------------------------------------------------
@@ -691,10 +1159,12 @@ bool writeMatching(const std::string& folder)
     b.table("DOKUMENT", "DOKUMENT.DBF").table("TOW_HURT", "TOW_HURT.DBF").table("OSOBY", "OSOBY.DBF");
     b.table("SLOWNIK", "SLOWNIK.DBF");
     const int head = b.band(1, 2900, "", "{#SEEKDK(DOKUMENT->IDDK2,\"\"); Lp = 0; Roznice = 0}");
-    b.cell(head, 0, 0, kWidth, 800, "Wyniki kojarzenia towarów dokumentu {TRIM(DOKUMENT->NUMER)}",
+    // The document made is not approved yet: it has no number of its own; the supplier's
+    // number and date name it.
+    b.cell(head, 0, 0, kWidth, 800, "Wyniki kojarzenia towarów dokumentu {TRIM(DOKUMENT->NUMER2)}",
            look.style(14, true));
-    b.cell(head, 0, 900, kWidth, 500, "Data dokumentu: {#WINDATE(DOKUMENT->DATA)}   Kontrahent: {TRIM(OSOBY->NAZWA)}",
-           look.style(9));
+    b.cell(head, 0, 900, kWidth, 500,
+           "Data dokumentu dostawcy: {#WINDATE(DOKUMENT->DATA2)}   Kontrahent: {TRIM(OSOBY->NAZWA)}", look.style(9));
     const std::vector<Column> columns = {
         {0, 600, "Lp.", "{Lp}", kRight},
         {800, 1900, "Nr w pliku", "{TRIM(TOW_IMP->NRT)}", 0},
@@ -722,14 +1192,49 @@ bool writeMatching(const std::string& folder)
     return b.save(folder + "h_ti1.vqr");
 }
 
+// The text printouts of the documents that have none of their own: the documents program
+// asks for the file with "t" after its name when the user prints quickly ("Wydruk szybki
+// (tekstowy)"), and a graphic definition printed as text would draw its frames as lines
+// of characters. Each twin is its graphic definition laid out as a text printout.
+struct TextTwin {
+    DocumentLayout layout;
+    std::string file, title;
+};
+
+const std::vector<TextTwin>& textTwins()
+{
+    static const std::vector<TextTwin> twins = [] {
+        std::vector<TextTwin> out;
+        for (const DocumentLayout& d : kDocuments) {
+            if (d.options & kText) continue;
+            const std::string name = std::string(d.file) + "t";
+            bool own = false;
+            for (const DocumentLayout& o : kDocuments) own = own || name == o.file;
+            if (!own) out.push_back({d, name, std::string(d.title) + " (wydruk tekstowy)"});
+        }
+        for (TextTwin& t : out) {
+            t.layout.file = t.file.c_str();
+            t.layout.title = t.title.c_str();
+            t.layout.options = (t.layout.options & ~unsigned(kComment)) | kText;
+        }
+        return out;
+    }();
+    return twins;
+}
+
 } // namespace
 
 std::vector<std::string> shippedReportNames()
 {
     std::vector<std::string> names;
     for (const DocumentLayout& d : kDocuments) names.push_back(std::string(d.file) + ".vqr");
-    for (const char* n : {"t_pp1.vqr", "t_bdw1.vqr", "t_lok1.vqr", "d_kpw1.vqr", "rap_kasd.vqr", "h_roz1f.vqr",
-                          "h_roz1ft.vqr", "h_roz1p.vqr", "h_roz1pt.vqr"})
+    for (const TextTwin& t : textTwins()) names.push_back(t.file + ".vqr");
+    names.push_back("t_pp1t.vqr");
+    names.push_back("t_bdw1t.vqr");
+    for (const char* n :
+         {"t_pp1.vqr", "t_bdw1.vqr", "t_lok1.vqr", "d_kpw1.vqr", "rap_kasd.vqr", "h_roz1f.vqr", "h_roz1ft.vqr",
+          "h_roz1p.vqr", "h_roz1pt.vqr", "o_lista1.vqr", "m_lista1.vqr", "w_cen1.vqr", "w_stan1.vqr", "n_lista1.vqr",
+          "h_roz_l1.vqr", "k_lista1.vqr", "k_kpir1.vqr", "k_rvs1.vqr", "k_rvz1.vqr"})
         names.push_back(n);
     return names;
 }
@@ -740,11 +1245,18 @@ bool writeShippedReports(const std::string& folder)
 {
     for (const DocumentLayout& d : kDocuments)
         if (!writeDocument(folder, d)) return false;
-    return writeBankForm(folder, "t_pp1", "Polecenie przelewu", true)
-        && writeBankForm(folder, "t_bdw1", "Bankowy dowód wpłaty", false) && writeLocations(folder)
-        && writeCashDocument(folder) && writeCashReport(folder) && writeSettlement(folder, true, false)
-        && writeSettlement(folder, true, true) && writeSettlement(folder, false, false)
-        && writeSettlement(folder, false, true);
+    for (const TextTwin& t : textTwins())
+        if (!writeDocument(folder, t.layout)) return false;
+    for (bool text : {false, true})
+        if (!writeBankForm(folder, "t_pp1", "Polecenie przelewu", true, text)
+            || !writeBankForm(folder, "t_bdw1", "Bankowy dowód wpłaty", false, text))
+            return false;
+    return writeLocations(folder) && writeCashDocument(folder) && writeCashReport(folder)
+        && writeSettlement(folder, true, false) && writeSettlement(folder, true, true)
+        && writeSettlement(folder, false, false) && writeSettlement(folder, false, true) && writeContractorList(folder)
+        && writeWarehouseList(folder) && writeGoodsList(folder, true) && writeGoodsList(folder, false)
+        && writeReceivablesList(folder) && writeSettlementList(folder) && writePaymentList(folder)
+        && writeLedgerBook(folder) && writeVatRegister(folder, true) && writeVatRegister(folder, false);
 }
 
 bool writeShippedSystemReports(const std::string& folder) { return writeMatching(folder); }

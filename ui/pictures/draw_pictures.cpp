@@ -961,6 +961,41 @@ bool save(const QImage& img, const QDir& dir, const char* name)
     return true;
 }
 
+// --- the report preview's pictures ------------------------------------------------------------
+
+// A page turned forward or back: an arrow over a page, or to the page's edge (the bar) for
+// the first and the last page.
+Glyph pageTurn(bool forward, bool toEnd)
+{
+    return [forward, toEnd](QPainter& p, const QRectF& r) {
+        page(p, r, 0.2, 0.8);
+        const QColor c(0, 0, 160);
+        const QRectF a(at(r, forward ? 0.1 : 0.14, 0.28), QSizeF(r.width() * 0.76, r.height() * 0.46));
+        arrow(p, a, forward, c);
+        if (!toEnd) return;
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawRect(QRectF(at(r, forward ? 0.86 : 0.04, 0.22), QSizeF(r.width() * 0.1, r.height() * 0.58)));
+    };
+}
+
+// Going to a page by its number: a page with a number sign.
+void pageNumber(QPainter& p, const QRectF& r)
+{
+    page(p, r, 0.16, 0.84);
+    p.setFont(font(int(r.height() * 0.5)));
+    p.setPen(QColor(0, 0, 160));
+    p.drawText(QRectF(at(r, 0.1, 0.2), QSizeF(r.width() * 0.8, r.height() * 0.7)), Qt::AlignCenter,
+               QStringLiteral("#"));
+}
+
+// The printer's set-up: a printer with a pencil over it.
+void printerSetup(QPainter& p, const QRectF& r)
+{
+    printer(p, QRectF(r.left(), r.top() + r.height() * 0.2, r.width() * 0.8, r.height() * 0.8));
+    pencil(p, QRectF(at(r, 0.4, 0.0), QSizeF(r.width() * 0.6, r.height() * 0.6)));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1099,6 +1134,22 @@ int main(int argc, char** argv)
     // The report manager: the job icons of its main window (strip 2: down, up, stop,
     // delete) and the status strip's two pictures, a report prepared and one printed.
     ok = save(buttonStrip(30, 30, {upDown(false), upDown(true), pauseBars, bin}), dir, "rd_jobs.png") && ok;
+    // The preview's icons (its strip 0): to file, again, next page, set-up, close, print,
+    // previous page, last page, first page, go to page; rows 1 and 11 are not used.
+    {
+        std::vector<Glyph> preview(12, empty);
+        preview[0] = disk;
+        preview[2] = refresh;
+        preview[3] = pageTurn(true, false);
+        preview[4] = printerSetup;
+        preview[5] = door;
+        preview[6] = printer;
+        preview[7] = pageTurn(false, false);
+        preview[8] = pageTurn(true, true);
+        preview[9] = pageTurn(false, true);
+        preview[10] = pageNumber;
+        ok = save(buttonStrip(30, 30, preview), dir, "rd_preview.png") && ok;
+    }
     {
         QImage img = blank(32, 16);
         QPainter p(&img);

@@ -12,9 +12,12 @@
 #include "ui/formseam.h"
 
 #include "platform/forms/commondialog.h"
+#include "platform/forms/picture.h"
 #include "platform/forms/screen.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPixmap>
 
 class RdPreview : public RdTest {
 protected:
@@ -339,4 +342,73 @@ TEST_F(RdPreview, PrintingInTheOtherKindAsksWhetherToGenerateAgain)
         EXPECT_FALSE(prPrevFrm().isLoaded());
         EXPECT_EQ(task_GetCount(), 0);
     }
+}
+
+// The preview's icons clicked at their places: each does what its picture (its row of the
+// preview's own strip) shows, and the close icon ends the preview and its job while the
+// report manager goes on.
+TEST_F(RdPreview, EveryIconDoesWhatItsPictureShows)
+{
+    bool printed = false, looked = false;
+    runJob(QStringLiteral("<R RP7GVIEW,D.vqr , , 0,Dokument,0>"), [&](forms::Form& form) {
+        forms::testing::FormDriver d(form);
+        if (form.name() == QLatin1String("Druk")) {
+            d.click(QStringLiteral("OK")); // all pages
+            printed = true;
+            return;
+        }
+        auto& p = static_cast<PrPrevFrm&>(form);
+        looked = true;
+        forms::testing::settle();
+        // The icon of a command: the visible one whose Tag names it.
+        auto icon = [&](const char* command) -> forms::Control* {
+            for (forms::Control* c : p.controls())
+                if (c->name() == QLatin1String("FastIcon") && c->visible()
+                    && c->tag().contains(QStringLiteral("<C=%1>").arg(QLatin1String(command))))
+                    return c;
+            return nullptr;
+        };
+        // The strip is the preview's own: the row of each command's picture is not the
+        // table programs' icon in that row.
+        const QPixmap tableIcons = forms::loadPixmap(QStringLiteral(RD_BIN_DIR "/pictures/icons.png"));
+        const QPixmap own = forms::loadPixmap(QStringLiteral(RD_BIN_DIR "/pictures/rd_preview.png"));
+        ASSERT_FALSE(own.isNull());
+        for (int row : {7, 3, 9, 8, 10, 2, 6, 4, 0, 5}) {
+            SCOPED_TRACE(row);
+            const QImage cell = kbfstripCell(0, row * 4).toImage().convertToFormat(QImage::Format_ARGB32);
+            EXPECT_EQ(cell, own.copy(0, row * 30, 30, 30).toImage().convertToFormat(QImage::Format_ARGB32));
+            EXPECT_NE(cell, tableIcons.copy(0, row * 30, 30, 30).toImage().convertToFormat(QImage::Format_ARGB32));
+        }
+        d.screenshot(QStringLiteral("reportdesk_preview_icons"));
+        struct Click {
+            const char* command;
+            int page; // the page shown after the click
+        };
+        for (const Click& c : {Click{"NEXTPAGE", 2}, Click{"LASTPAGE", 5}, Click{"PREVPAGE", 4}, Click{"FIRSTPAGE", 1},
+                               Click{"GOTOPAGE", 3}}) {
+            SCOPED_TRACE(c.command);
+            forms::Control* at = icon(c.command);
+            ASSERT_NE(at, nullptr);
+            ib7seam::clearBoxes();
+            ib7seam::answer(IB7_OK, QStringLiteral("3"));
+            d.clickAt(d.placeOf(QStringLiteral("FastIcon"), at->index()));
+            EXPECT_EQ(p.GetCurrenctPage(), c.page);
+            EXPECT_EQ(p.caption(), QStringLiteral("Menedżer raportów  (strona %1 z 5, 100%)   Dokumenty").arg(c.page));
+        }
+        forms::Control* print = icon("TOPRINTER");
+        ASSERT_NE(print, nullptr);
+        d.clickAt(d.placeOf(QStringLiteral("FastIcon"), print->index()));
+        EXPECT_TRUE(printed);
+        forms::Control* close = icon("CLOSE");
+        ASSERT_NE(close, nullptr);
+        d.clickAt(d.placeOf(QStringLiteral("FastIcon"), close->index()));
+        EXPECT_FALSE(p.isLoaded());
+    });
+    EXPECT_TRUE(looked);
+    QString text;
+    ASSERT_TRUE(printedText(text));
+    for (const char* page : {"S1", "S3", "S5"})
+        EXPECT_TRUE(text.contains(QStringLiteral("Strona ") + QLatin1String(page))) << text.toStdString();
+    EXPECT_FALSE(prPrevFrm().isLoaded());
+    EXPECT_EQ(task_GetCount(), 0);
 }

@@ -284,7 +284,8 @@ TEST_F(RdTest, ADamagedDefinitionShowsTheEngineErrorAndPrintsNothing)
 }
 
 // Without a print queue each printout is a PDF file of its own in the local folder: a new
-// run of the manager starts its count again but writes over no earlier printout, and the
+// run of the manager numbers its printouts after the highest number there (the newest file
+// has the highest number, also past a gap) and writes over no earlier printout, and the
 // status strip says for a while where the file was written.
 TEST_F(RdTest, PdfPrintoutsAreNeverWrittenOverAcrossRuns)
 {
@@ -293,10 +294,12 @@ TEST_F(RdTest, PdfPrintoutsAreNeverWrittenOverAcrossRuns)
     QStringList files;
     std::vector<QByteArray> contents;
     for (int run = 0; run < 2; ++run) {
-        if (run == 1) { // the manager started again
+        if (run == 1) { // the manager started again, an earlier run's printout 4 beside 1
             tim7resetForTests();
             rp7queueResetForTests();
             rp7jobsResetForTests();
+            QFile earlier(QFileInfo(files[0]).dir().filePath(QStringLiteral("reportdesk-4.pdf")));
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
         }
         drukarz().setItem(received(QStringLiteral("RP7PRINT,X.vqr , , %1,Dokument,0").arg(run)));
         runFirstJob();
@@ -311,7 +314,7 @@ TEST_F(RdTest, PdfPrintoutsAreNeverWrittenOverAcrossRuns)
                     || tim7pendingText(2) == QLatin1String("HIDE_STRIP"));
     }
     EXPECT_EQ(QFileInfo(files[0]).fileName(), QStringLiteral("reportdesk-1.pdf"));
-    EXPECT_EQ(QFileInfo(files[1]).fileName(), QStringLiteral("reportdesk-2.pdf"));
+    EXPECT_EQ(QFileInfo(files[1]).fileName(), QStringLiteral("reportdesk-5.pdf"));
     EXPECT_EQ(bytesOf(files[0]), contents[0]) << "the first printout is kept as it was";
 }
 

@@ -6,12 +6,14 @@ right; Alt+Tab opens it. Its printer panel ("Drukarka...") and settings panel
 ("Ustawienia...") are opened from its menu, "Zawsze na wierzchu" is unticked. Three report
 commands reach it over DDE (ddetool, as a program's report link pokes them): a preview
 that holds the queue and two printouts. In the modal full-screen preview: Page Down, the
-keypad's plus (120 percent in the caption), Ctrl+D and Enter in the print window print the
-page; Esc closes the preview and the printouts follow, all as PDF files in the queue's
+keypad's plus (120 percent in the caption), the print icon and Enter in the print window print
+the page; Esc closes the preview and the printouts follow, all as PDF files in the queue's
 order. F12 ends the manager, which writes its settings (Menedżer=0). Then the documents
 program from the bar: an approved invoice from the list, Ctrl+D; the documents program
 starts the manager again and hands it the original and the copy, two PDF files with the
-invoice's number; a preview shows the strip at the top; the suite's end ("Koniec" on the
+invoice's number; a preview shows the strip at the top and its close icon closes it,
+the manager alive after; a preview of many pages goes to the next and the last page by its
+icons and closes by its close icon; the suite's end ("Koniec" on the
 bar) ends every program. Every step is photographed.
 
     reportdesk_x_test.py <build folder> <screenshot folder> <report writer>
@@ -185,12 +187,6 @@ def main():
                     pass
             wait_for("the window active: " + title, lambda: active(title), limit=1)
 
-        def close_preview():
-            """Alt+F4 on the active preview: refused by the window, which closes through the
-            queue half a second later."""
-            bring(PREVIEW)
-            with_alt("F4")
-
         # Alt+Tab brings it up, as a person without a task bar would; again while another
         # window comes first. A press is repeated only once its effect is seen (another
         # window active) or, the screen settled, it plainly had none: on a loaded machine
@@ -251,7 +247,7 @@ def main():
         check(pdf_texts(local) == [], "nothing printed while the preview holds the queue")
 
         # The modal preview by its keys: Page Down on the only page changes nothing, the
-        # keypad's plus zooms to 120 percent, Ctrl+D opens the print window, Enter prints.
+        # keypad's plus zooms to 120 percent; its print icon opens the print window, Enter prints.
         bring(PREVIEW)
         r.keys.press("Next")
         r.keys.press("KP_Add")
@@ -259,7 +255,8 @@ def main():
         wait_for("the preview at 120 percent", lambda: window(zoomed))
         r.settle()
         r.shot("reportdesk_x_05_preview_120.png", env)
-        r.keys.press("d", ctrl=True)
+        # The print icon (the printer of the preview's strip), clicked, opens the print window.
+        r.click(wait_for("the print icon", lambda: r.places.control("PrPrevFrm", command="=TOPRINTER")))
         wait_for("the print window", lambda: window("Drukuj (Biuro, —)"))
         r.settle()
         r.shot("reportdesk_x_06_print_window.png", env)
@@ -312,13 +309,36 @@ def main():
         r.settle()
         r.shot("reportdesk_x_10_printed.png", env)
 
-        # A preview: the strip of bits 0 stands at the top, 450 pixels wide.
+        # A preview: the strip of bits 0 stands at the top, 450 pixels wide. The preview's
+        # close icon, clicked, closes it; the manager goes on serving.
         poke("<R RP7GVIEW,zestawienie.vqr , , 0,Dokument,0> ")
         wait_for("the preview again", lambda: window(PREVIEW))
         r.settle()
         r.shot("reportdesk_x_11_strip_top.png", env)
-        close_preview()
+        bring(PREVIEW)
+        r.click(wait_for("the close icon", lambda: r.places.control("PrPrevFrm", command="=CLOSE")))
         wait_for("the preview closed again", lambda: not window(PREVIEW))
+        check(desk_serves(), "the manager alive after the close icon")
+
+        # A preview of many pages (the invoice of every document): its next-page and
+        # last-page icons, clicked, show those pages in the caption; its close icon closes it.
+        def caption():
+            return (r.places.form("PrPrevFrm") or {}).get("caption", "")
+
+        poke("<R RP7GVIEW,t_v1.vqr ,DOKUMENT, 0,Dokument,0> ")
+        wait_for("the preview of the invoices", lambda: "(strona 1 z " in caption() and window(caption()))
+        pages = int(caption().split("(strona 1 z ")[1].split(",")[0])
+        check(pages > 2, "the invoices' preview has pages: %r" % caption())
+        bring(caption())
+        for command, page in (("=NEXTPAGE", 2), ("=LASTPAGE", pages)):
+            r.click(wait_for("the icon " + command, lambda: r.places.control("PrPrevFrm", command=command)))
+            wait_for("page %d shown" % page, lambda: "(strona %d z %d," % (page, pages) in caption())
+        r.settle()
+        r.shot("reportdesk_x_12_last_page.png", env)
+        shown = caption()
+        r.click(wait_for("the close icon", lambda: r.places.control("PrPrevFrm", command="=CLOSE")))
+        wait_for("the invoices' preview closed", lambda: not window(shown))
+        check(desk_serves(), "the manager alive after the second close icon")
 
         # "Koniec" on the bar ends the suite, the manager and the documents program with it.
         r.click(r.places.control("QuickFrm", command="KONIEC"))

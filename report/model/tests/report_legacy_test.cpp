@@ -352,14 +352,35 @@ TEST(ReportLegacy, AnImageWithoutSectionsStillGetsTheScriptFrame)
     EXPECT_EQ(str(r.description), "kept");
     EXPECT_EQ(r.tabs.GetElementsNo(), 0);
 
-    // Negative counts import nothing; a negative text length reads as empty.
+    // Negative counts import nothing.
     CReport n;
     Legacy l;
-    l.section('C').i16(-3).section('G').i16(-1).section('Q').i16(1).i16(-5).text("x");
+    l.section('C').i16(-3).section('G').i16(-1);
     ASSERT_EQ(load(n, l.done()), 1);
     EXPECT_EQ(n.cells.GetElementsNo(), 0);
     EXPECT_EQ(n.groups.GetElementsNo(), 0);
-    EXPECT_EQ(str(n.range.text1), "");
+}
+
+// An image cut inside a record, or garbled so that its reading runs past the end (a
+// negative text length before the range's other fields), is refused: nothing of it is a
+// report to print. The whole image loads.
+TEST(ReportLegacy, ACutOrGarbledImageIsRefused)
+{
+    Legacy whole;
+    whole.section('C').i16(2).cell(1, "A").cell(1, "B");
+    const std::vector<unsigned char> image = whole.done();
+    CReport r;
+    ASSERT_EQ(load(r, image), 1);
+    ASSERT_EQ(r.cells.GetElementsNo(), 2);
+    for (std::size_t cut : {image.size() - 1, image.size() - 40}) {
+        SCOPED_TRACE(cut);
+        CReport c;
+        EXPECT_EQ(load(c, std::vector<unsigned char>(image.begin(), image.begin() + std::ptrdiff_t(cut))), 0);
+    }
+    CReport g;
+    Legacy garbled;
+    garbled.section('Q').i16(1).i16(-5).text("x");
+    EXPECT_EQ(load(g, garbled.done()), 0);
 }
 
 TEST(ReportLegacy, AVariableCountBeyondTheImageDeclaresOnlyTheVariablesInIt)

@@ -23,9 +23,13 @@
 #include "data/CB_Z4REC.h"
 #include "data/T3_DBF.h"
 #include "data/T3_DBF_R.h"
+#include "data/T3_DEF.h"
 #include "data/T_PROJ.h"
 #include "platform/forms/testing/formtester.h"
 #include "platform/testsupport/files.h"
+#include "platform/text/cp1250.h"
+#include "trade/T3_HIST.h"
+#include "trade/T3_ROZL.h"
 #include "trade/T3_VAT.h"
 #include "trade/tests/printed_sums.h"
 #include "ui/DDE_RDSK.h"
@@ -161,17 +165,18 @@ protected:
         rp7runJob(action, task_CurrentTitle());
         for (int i = 0; i < 20 && tim7pendingCount() > 0; ++i) {
             const QString text = tim7pendingText(0);
-            tim7delAction(text);
+            tim7delAction(text.section(QLatin1Char(','), 0, 0)); // by its name, as the job's own
             evntS[0] = text;
             raiseEvent(EVNT_TIMER, EVSRC_GENERAL, 0);
         }
+        EXPECT_EQ(tim7pendingCount(), 0) << tim7pendingText(0).toStdString();
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), rp7pdfFile(), QStringLiteral("-")});
         if (!p.waitForFinished(60000)) return QString();
-        // The reader writes the type's ligatures as single letters.
-        return QString::fromUtf8(p.readAllStandardOutput())
-            .replace(QChar(0xFB01), QLatin1String("fi"))
-            .replace(QChar(0xFB02), QLatin1String("fl"));
+        // The text layer holds the letters as written: no ligature of the type ("ﬁ", "ﬂ").
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_FALSE(text.contains(QChar(0xFB01)) || text.contains(QChar(0xFB02))) << text.toStdString();
+        return text;
     }
 
     // No box of the report manager's: neither an error nor a message.
@@ -219,6 +224,10 @@ enum : unsigned {
     kCount = 32, // the number of lines
     kTarget = 64, // the receiving warehouse
     kOrigin = 128, // a correction: its sums are its lines' less those of the corrected document
+    kSale = 256, // the sale's date and its goods issue (DATA2, NUMER2)
+    kNoSums = 512, // printed with no sums of its own stored (as an order keeps none)
+    kBook = 1024, // the lines' value at the book price of the goods' stock in the warehouse
+    kPurchase = 2048, // the lines at their goods' last delivery prices (an order's)
 };
 
 struct DocCase {
@@ -226,16 +235,20 @@ struct DocCase {
     const char* kind; // the demo document it is printed for
     unsigned checks;
     bool text = false; // the text printout's command
+    const char* heading = nullptr; // the heading the number follows on its line
 };
 
 // Every definition of the documents program, each on a demo document of its kind or, for
 // the kinds the demo data lack, on one whose lines it prints alike.
 const DocCase kDocCases[] = {
-    {"t_v1", "V", kRates | kDue | kSums | kParty},
+    {"t_v1", "V", kRates | kDue | kSums | kParty | kSale, false, "FAKTURA VAT nr "},
+    // A simplified bill's slot names the invoice's definition: the bill's own heading.
+    {"t_v1", "R", kDue | kSums | kParty | kSale, false, "RACHUNEK UPROSZCZONY nr "},
+    {"t_v1t", "R", kDue | kSums | kParty | kSale, true, "RACHUNEK UPROSZCZONY nr "},
     {"t_v1b", "V", kDue | kParty},
-    {"t_v1t", "V", kRates | kDue | kSums | kParty, true},
+    {"t_v1t", "V", kRates | kDue | kSums | kParty | kSale, true, "FAKTURA VAT nr "},
     {"t_v1bt", "V", kDue | kParty, true},
-    {"t_v1v", "R", kDue | kSums | kParty},
+    {"t_v1v", "R", kDue | kSums | kParty | kSale},
     {"t_v1vb", "R", kDue | kParty},
     {"t_kv1", "A", kOrigin | kRates | kDue | kSums | kParty},
     {"t_kv1b", "A", kDue | kParty},
@@ -248,20 +261,20 @@ const DocCase kDocCases[] = {
     {"t_par1bt", "G", kDue, true},
     {"t_dos1", "D", kRates | kDue | kSums | kParty},
     {"t_kd1", "D", kOrigin | kRates | kDue | kSums | kParty},
-    {"t_pz1", "P", kRates | kDue | kSums | kParty},
+    {"t_pz1", "P", kRates | kDue | kSums | kParty, false, "PZ - PRZYJĘCIE ZEWNĘTRZNE nr "},
     {"t_pz1t", "P", kRates | kDue | kSums | kParty, true},
     {"t_zd1", "P", kRates | kDue | kSums | kParty},
     {"t_zdg1", "P", kRates | kDue | kSums | kParty},
-    {"t_zmd1", "P", kRates | kSums | kParty},
+    {"t_zmd1", "P", kRates | kSums | kParty | kNoSums | kPurchase},
     {"t_p1", "P", kCount | kParty},
-    {"t_wz1", "W", kCount | kParty},
+    {"t_wz1", "W", kCount | kParty, false, "WZ - WYDANIE ZEWNĘTRZNE nr "},
     {"t_wz1t", "W", kCount | kParty, true},
     {"t_w1", "W", kCount | kParty},
     {"t_w1t", "W", kCount | kParty, true},
     {"t_gw1", "V", kCount | kParty},
     {"t_zzwr1", "V", kRates | kSums | kParty},
     {"t_zz1", "Z", kRates | kDue | kSums | kParty},
-    {"t_mr1", "O", kStock | kTarget},
+    {"t_mr1", "O", kStock | kTarget, false, "MR - ROZCHÓD DO MAGAZYNU nr "},
     {"t_mr1s", "O", kCount | kTarget},
     {"t_mm1", "O", kStock | kTarget},
     {"t_mp1", "Y", kStock | kTarget},
@@ -271,10 +284,15 @@ const DocCase kDocCases[] = {
     {"t_lik1", "W", kStock},
     {"t_km1", "M", kStock},
     {"t_km1p", "M", kStock},
-    {"t_spis1", "M", kStock},
+    {"t_spis1", "M", kBook},
     {"t_przec1", "M", kSums},
     {"t_pp1", "V", kDue},
     {"t_bdw1", "V", kDue},
+    // Text printouts of kinds that print quickly as text from their graphic definition's twin.
+    {"t_mr1t", "O", kStock | kTarget, true},
+    {"t_zz1t", "Z", kRates | kDue | kSums | kParty, true},
+    {"t_kd1t", "D", kOrigin | kRates | kDue | kSums | kParty, true},
+    {"t_pp1t", "V", kDue, true},
 };
 
 } // namespace
@@ -284,6 +302,16 @@ const DocCase kDocCases[] = {
 // sums and the amount due, the stock value or the count of the lines, as the kind has them.
 TEST_F(Printouts, EveryDocumentPrintsItsFigures)
 {
+    // Every document and bank form the print slots name has its text printout ("t" after
+    // the name, which the documents program asks for when it prints quickly as text).
+    for (const std::string& name : shippedReportNames()) {
+        const QString file = QString::fromStdString(name).chopped(4);
+        if (!file.startsWith(QLatin1String("t_")) || file.endsWith(QLatin1Char('t')) || file == QLatin1String("t_lok1"))
+            continue;
+        QString title;
+        EXPECT_TRUE(rp7readTitle(reportsFolder() + file + QStringLiteral("t.vqr"), nullptr, &title)) << name;
+        EXPECT_TRUE(title.endsWith(QLatin1String("(wydruk tekstowy)"))) << name << " " << title.toStdString();
+    }
     for (const DocCase& c : kDocCases) {
         SCOPED_TRACE(c.file);
         openTables();
@@ -291,16 +319,60 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
         ASSERT_GT(rec, 0) << c.kind;
         z4go(hDokument, rec);
         const QString numer = text(hDokument, "NUMER");
-        const double net = number(hDokument, "SNETTO"), gross = number(hDokument, "SBRUTTO");
+        double net = number(hDokument, "SNETTO"), gross = number(hDokument, "SBRUTTO");
         const QString idlan = text(hDokument, "IDLAN"), idf = text(hDokument, "IDF");
         const QString party = text(hDokument, "IDDK2"), target = text(hDokument, "IDDK");
         const QString corrected = (c.checks & kOrigin) ? text(hDokument, "IDF2") : QString();
+        const QString sale = QStringLiteral("Data sprzedaży: ")
+            + fm4dateText(z4readDate(hDokument, z4fieldNumber(hDokument, QStringLiteral("DATA2"))))
+            + QStringLiteral(" Wydanie: ") + text(hDokument, "NUMER2");
         // The lines: their net by VAT rate, their stock value, their count.
         const printedtest::PrintedLines docLines = printedtest::linesOf(idlan, idf, corrected);
-        const std::map<int, double>& byRate = docLines.byRate;
+        std::map<int, double> byRate = docLines.byRate;
+        if (c.checks & kPurchase) {
+            // Each line at the price of its goods item's last delivery line; the sums are theirs.
+            ASSERT_NE(dbf4openTowPz(hTowPz, 0), 0);
+            byRate.clear();
+            for (std::int32_t r = 1; r <= z4recCount(hTowDok); ++r) {
+                if (z4go(hTowDok, r) != 0 || z4deleted(hTowDok) || text(hTowDok, "IDLAN") != idlan
+                    || text(hTowDok, "IDF") != idf)
+                    continue;
+                const double qty = number(hTowDok, "ILOSC");
+                const int slot = int(number(hTowDok, "VAT"));
+                const double price
+                    = roz4LastTow(1, idlan, text(hTowDok, "IDT").toInt()) == 0 ? number(hTowDok, "CENA") : 0;
+                byRate[slot] += price * qty;
+                z4go(hTowDok, r);
+            }
+            net = gross = 0;
+            for (const auto& [slot, n] : byRate) {
+                net += rounded(n);
+                gross += rounded(n) + rounded(rounded(n) * vat4Rate(std::int16_t(slot)).toDouble());
+            }
+            fl4close(hTowPz);
+            hTowPz = 0;
+        }
         const double stock = docLines.stock;
         const int lines = docLines.count;
         ASSERT_GT(lines, 0);
+        // The book value: each line's quantity at its goods item's stock value over the
+        // stock in the document's warehouse.
+        double book = 0;
+        if (c.checks & kBook) {
+            const std::int32_t idm = text(hDokument, "IDM").toInt();
+            for (std::int32_t r = 1; r <= z4recCount(hTowDok); ++r) {
+                if (z4go(hTowDok, r) != 0 || z4deleted(hTowDok) || text(hTowDok, "IDLAN") != idlan
+                    || text(hTowDok, "IDF") != idf)
+                    continue;
+                const double qty = number(hTowDok, "ILOSC");
+                const std::int32_t idt = text(hTowDok, "IDT").toInt();
+                Money value;
+                const Money stock = his4StateAct(idlan, idm, idt, value);
+                z4go(hTowDok, r);
+                if (stock > Money()) book += value.toDouble() / stock.toDouble() * qty;
+            }
+            EXPECT_GT(book, 0) << "the sheet's goods are in stock";
+        }
         QString nip, store;
         if (c.checks & kParty) {
             ASSERT_GT(first(hOsoby, [&] { return text(hOsoby, "IDDK").toInt() == party.toInt(); }), 0)
@@ -312,12 +384,22 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
                 << target.toStdString();
             store = text(hMagazyny, "NAZWA");
         }
+        if (c.checks & kNoSums) {
+            ASSERT_EQ(z4lock(hDokument, rec), 0);
+            for (const char* f : {"SNETTO", "SBRUTTO"})
+                z4writeDouble(0, hDokument, z4fieldNumber(hDokument, QString::fromLatin1(f)));
+            z4flushRec(hDokument);
+            z4unlock(hDokument);
+        }
         const QString command = QStringLiteral("<R %1,%2 ,DOKUMENT,%3,Dokument,0> <PR ><*F O R Y G I N A Ł*><*P  *>")
                                     .arg(c.text ? QStringLiteral("RP7CRTPRINT") : QStringLiteral("RP7GPRINT"),
                                          reportsFolder() + QLatin1String(c.file) + QStringLiteral(".vqr"))
                                     .arg(rec);
         const QString page = print(command).simplified();
         EXPECT_TRUE(page.contains(numer)) << page.toStdString();
+        if (c.heading)
+            EXPECT_TRUE(page.contains(QString::fromUtf8(c.heading) + numer)) << c.heading << "\n" << page.toStdString();
+        if (c.checks & kSale) EXPECT_TRUE(page.contains(sale)) << sale.toStdString() << "\n" << page.toStdString();
         noBoxes();
         if (c.checks & kRates) { printedtest::expectRatesAndTotal(page, byRate, net, gross); }
         if (c.checks & kSums)
@@ -338,6 +420,11 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
         if (c.checks & kStock)
             EXPECT_TRUE(page.contains(QStringLiteral("Wartość w cenach ewidencyjnych: ") + shown(moneyOf(stock))))
                 << stock << "\n"
+                << page.toStdString();
+        if (c.checks & kBook)
+            EXPECT_TRUE(
+                page.contains(QStringLiteral("Wartość w cenach ewidencyjnych: ") + shown(moneyOf(rounded(book)))))
+                << book << "\n"
                 << page.toStdString();
         if (c.checks & kCount)
             EXPECT_TRUE(page.contains(QStringLiteral("Liczba pozycji: %1").arg(lines))) << page.toStdString();
@@ -361,6 +448,31 @@ TEST_F(Printouts, CashDocumentsAndTheDaysReport)
         const QString numer = text(kasa, "NUMER");
         const double amount = number(kasa, "KWOTA");
         const bool party = text(kasa, "IDDK").toInt() > 0;
+        // The title: the description typed; the payout's none, its lines' documents paid
+        // (the records of its cash document number whose kind begins with "P"); the receipt's
+        // blanked here, the document it pays.
+        QString title = QStringLiteral("Tytułem: ") + text(kasa, "OPIS");
+        if (amount < 0) {
+            ASSERT_TRUE(text(kasa, "OPIS").isEmpty());
+            const QString idkp = text(kasa, "IDKP");
+            QStringList paid;
+            for (std::int32_t r = 1; r <= z4recCount(kasa); ++r)
+                if (z4go(kasa, r) == 0 && !z4deleted(kasa) && text(kasa, "IDKP") == idkp
+                    && text(kasa, "TYP").startsWith('P'))
+                    paid << text(kasa, "OPIS");
+            ASSERT_FALSE(paid.isEmpty());
+            title = QStringLiteral("Tytułem: zapłata za ") + paid.join(QStringLiteral(", "));
+        } else {
+            const QString idf = text(kasa, "IDF"), rdok = text(kasa, "RDOK");
+            ASSERT_GT(
+                first(hDokument, [&] { return text(hDokument, "IDF") == idf && text(hDokument, "RDOK") == rdok; }), 0);
+            title = QStringLiteral("Tytułem: zapłata za ") + df4kindText(rdok, 3) + QLatin1Char(' ')
+                + text(hDokument, "NUMER");
+            ASSERT_EQ(z4lock(kasa, rec), 0);
+            z4writeStr(QString(), kasa, z4fieldNumber(kasa, QStringLiteral("OPIS")));
+            z4flushRec(kasa);
+            z4unlock(kasa);
+        }
         const QString page
             = print(QStringLiteral("<R RP7PRINT,%1d_kpw1.vqr ,KASA,%2,Kasa,0>  <*W Anna Nowak*><*S ANNA*>")
                         .arg(reportsFolder())
@@ -377,6 +489,7 @@ TEST_F(Printouts, CashDocumentsAndTheDaysReport)
             (QStringLiteral("Słownie: ") + rp4amountWordsZl(QString::number(std::fabs(amount), 'f', 2))).simplified()))
             << page.toStdString();
         EXPECT_TRUE(page.contains(QStringLiteral("Wystawił(a): Anna Nowak"))) << page.toStdString();
+        EXPECT_TRUE(page.contains(title)) << title.toStdString() << "\n" << page.toStdString();
         // The company's NIP, and the contractor's when the document names one.
         EXPECT_EQ(page.count(QStringLiteral("NIP ")), party ? 2 : 1) << page.toStdString();
     }
@@ -501,6 +614,8 @@ TEST_F(Printouts, SettlementsPrintTheSumsOfTheirLines)
             noBoxes();
             EXPECT_TRUE(page.contains(QStringLiteral("ROZLICZENIE nr ") + numer)) << page.toStdString();
             EXPECT_TRUE(page.contains(o.figures)) << o.figures.toStdString() << "\n" << page.toStdString();
+            // The command names no issuer (the signature line is off): no empty issuer's line.
+            EXPECT_FALSE(page.contains(QStringLiteral("Wystawił(a):"))) << page.toStdString();
             ++printed;
         }
     }
@@ -513,7 +628,10 @@ TEST_F(Printouts, TheImportsMatchingMarksItsDifferences)
 {
     const std::int32_t rec = first(hDokument, [] { return text(hDokument, "RDOK") == QLatin1String("P"); });
     ASSERT_GT(rec, 0);
-    const QString numer = text(hDokument, "NUMER");
+    // The document is named by its supplier's number and date.
+    const QString numer = text(hDokument, "NUMER2");
+    const QString date = fm4dateText(z4readDate(hDokument, z4fieldNumber(hDokument, QStringLiteral("DATA2"))));
+    ASSERT_FALSE(numer.isEmpty());
     ASSERT_NE(dbf4createTowImp(), 0);
     // The first goods item as the file names it, the second under a name and price of the file's.
     struct Line {
@@ -546,6 +664,7 @@ TEST_F(Printouts, TheImportsMatchingMarksItsDifferences)
                              .simplified();
     noBoxes();
     EXPECT_TRUE(page.contains(QStringLiteral("Wyniki kojarzenia towarów dokumentu ") + numer)) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("Data dokumentu dostawcy: ") + date)) << page.toStdString();
     for (const QString& n : names) EXPECT_TRUE(page.contains(n)) << n.toStdString() << "\n" << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("NC"))) << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("Pozycji: 2, z rozbieżnościami: 1"))) << page.toStdString();
@@ -634,3 +753,244 @@ TEST(ShippedDefinitions, EveryCutAndRenamedSectionIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+// A record appended to the table, its fields written from texts and numbers.
+void appendRecord(dbHndl h, const std::map<const char*, QString>& texts, const std::map<const char*, double>& numbers)
+{
+    ASSERT_EQ(z4appendStart(h, 0), 0);
+    z4blank(h);
+    for (const auto& [f, v] : texts) {
+        const int n = z4fieldNumber(h, QString::fromLatin1(f));
+        if (QLatin1String(f) == QLatin1String("DATA"))
+            z4writeDate(v, h, n);
+        else
+            z4writeStr(v, h, n);
+    }
+    for (const auto& [f, v] : numbers) z4writeDouble(v, h, z4fieldNumber(h, QString::fromLatin1(f)));
+    ASSERT_GT(z4append(h), 0);
+    z4flush(h);
+}
+
+} // namespace
+
+// The lists of the table programs' print panels (and the settlements' and payments' lists
+// beside their documents), each as its panel's command names it, with the grid's current
+// record, on the demo data: every record of the table or of the program's list prints,
+// with the figures the tables hold; the ledger's book and VAT registers of a month over
+// two entries of the test's own (one of the month before, one purchase of the month).
+TEST_F(Printouts, EveryProgramsListPrintsItsRecords)
+{
+    // The ledger's own entries, the workstation's picked goods and its receivables list.
+    dbHndl kpir = 0;
+    ASSERT_NE(dbf4openKpir(kpir, 0), 0);
+    appendRecord(kpir,
+                 {{"IDLAN", "B"},
+                  {"FIRMA", "001"},
+                  {"NR", "00001"},
+                  {"NRDOK", "FV 99/2026"},
+                  {"DATA", "20261015"},
+                  {"TYP", "XX"},
+                  {"REJ", "001"},
+                  {"OPIS", "Sprzedaż"}},
+                 {{"PRZYCH1", 100}, {"SUM_N22", 100}, {"SUM_V22", 22}});
+    appendRecord(kpir,
+                 {{"IDLAN", "B"},
+                  {"FIRMA", "001"},
+                  {"NR", "00017"},
+                  {"NRDOK", "FZ 7/11/2026"},
+                  {"DATA", "20261120"},
+                  {"TYP", "XX"},
+                  {"REJ", "002"},
+                  {"OPIS", "Zakup towarów"}},
+                 {{"ZAK", 200}, {"SUM_N22", 200}, {"SUM_V22", 44}});
+    fl4close(kpir);
+    ASSERT_NE(dbf4createThTmp(QStringLiteral("THTMP")), 0);
+    for (std::int32_t goods : {1, 2, 3}) {
+        ASSERT_EQ(z4go(hTowHurt, goods), 0);
+        appendRecord(hThTmp, {{"IDT", text(hTowHurt, "IDT")}, {"NAZWA", text(hTowHurt, "NAZWA").left(25)}},
+                     {{"THREC", goods}, {"ILOSC", goods * 2.0}});
+    }
+    fl4close(hThTmp);
+    hThTmp = 0;
+    {
+        dbFieldList fields(1);
+        fl4defField(fields[0], QStringLiteral("REC"), QStringLiteral("N"), 7, 0);
+        // As the receivables program makes it before its print command.
+        dbTagList tags(1);
+        fl4defTag(tags[0], QStringLiteral("TMP"), QStringLiteral("STR(REC,7,0)"), QString());
+        ASSERT_EQ(fl4create(QStringLiteral("NALTMP"), fl4.localFolder, fields, false), 0);
+        ASSERT_EQ(fl4reindex(QStringLiteral("NALTMP"), fl4.localFolder, fl4.localFolder, tags), 0);
+        dbHndl nal = fl4open(QStringLiteral("NALTMP"), fl4.localFolder, fl4.localFolder, fields, tags, 0);
+        ASSERT_NE(nal, 0);
+        int dues = 0;
+        for (std::int32_t r = 1; r <= z4recCount(hDokument) && dues < 3; ++r)
+            if (z4go(hDokument, r) == 0 && !z4deleted(hDokument) && text(hDokument, "NALTYP").startsWith('N')) {
+                appendRecord(nal, {}, {{"REC", double(r)}});
+                ++dues;
+            }
+        ASSERT_EQ(dues, 3);
+        fl4close(nal);
+    }
+    // The goods picking's criterion, as the goods program published it.
+    QFile ini(root + QStringLiteral("Solvshell.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(
+        cp1250::fromUnicode(QStringLiteral("[Menedżer raportów]\r\nWyliczoneTowary=z grupy towarowej Papier\r\n")));
+    ini.close();
+
+    // What a list must show: the texts, each found in the printout.
+    using Expect = std::function<QStringList()>;
+    auto all = [](dbHndl h, const char* field) {
+        QStringList t;
+        for (std::int32_t r = 1; r <= z4recCount(h); ++r)
+            if (z4go(h, r) == 0 && !z4deleted(h) && !text(h, field).isEmpty()) t << text(h, field);
+        return t;
+    };
+    auto count = [](dbHndl h) {
+        int n = 0;
+        for (std::int32_t r = 1; r <= z4recCount(h); ++r)
+            if (z4go(h, r) == 0 && !z4deleted(h)) ++n;
+        return n;
+    };
+    auto total = [](dbHndl h, const char* field, const std::function<bool()>& keep) {
+        Money m;
+        for (std::int32_t r = 1; r <= z4recCount(h); ++r)
+            if (z4go(h, r) == 0 && !z4deleted(h) && keep()) m += moneyOf(number(h, field));
+        return m;
+    };
+    auto sum
+        = [&](dbHndl h, const char* field, const std::function<bool()>& keep) { return shown(total(h, field, keep)); };
+    dbHndl ledger = 0;
+    // A row of KPIR of November: of the ledger's entries, or of the register.
+    auto november = [&] {
+        const QString d = z4readDate(ledger, z4fieldNumber(ledger, QStringLiteral("DATA")));
+        return d >= QLatin1String("20261101") && d <= QLatin1String("20261130");
+    };
+    auto entry = [&] {
+        const QString t = text(ledger, "TYP");
+        return t == QLatin1String("XX") || t == QLatin1String("XXU");
+    };
+    auto sales = [&] { return text(ledger, "REJ") == QLatin1String("001") && text(ledger, "TYP").startsWith('X'); };
+    struct ListCase {
+        const char* file;
+        std::int32_t program; // the program's report bit
+        const char* table; // the command's table, at its record 1 (the ledger: November's sums row)
+        const char* task;
+        Expect expect;
+    };
+    const ListCase cases[] = {
+        {"o_lista1", 4, "OSOBY", "Osoby",
+         [&] { return all(hOsoby, "NIP") << QStringLiteral("Liczba kontrahentów: %1").arg(count(hOsoby)); }},
+        {"m_lista1", 32, "MAGAZYNY", "Magazyny",
+         [&] { return all(hMagazyny, "NAZWA") << QStringLiteral("Liczba magazynów: %1").arg(count(hMagazyny)); }},
+        {"w_cen1", 2, "TOW_HURT", "Towary",
+         [&] {
+             QStringList t{QStringLiteral("Towary: z grupy towarowej Papier"), QStringLiteral("Liczba towarów: 3")};
+             for (std::int32_t g : {1, 2, 3}) {
+                 z4go(hTowHurt, g);
+                 t << text(hTowHurt, "NRT") << shown(moneyOf(number(hTowHurt, "CENA")))
+                   << shown(moneyOf(number(hTowHurt, "CENAB")));
+             }
+             return t;
+         }},
+        {"w_stan1", 2, "THTMP", "Towary",
+         [&] {
+             Money value;
+             QStringList t{QStringLiteral("Towary: z grupy towarowej Papier")};
+             for (std::int32_t g : {1, 2, 3}) {
+                 z4go(hTowHurt, g);
+                 value += pj4round(3, moneyOf(number(hTowHurt, "CENA")) * moneyOf(g * 2.0));
+                 t << text(hTowHurt, "NRT");
+             }
+             return t << QStringLiteral("Liczba towarów: 3 Wartość netto razem: ") + shown(value)
+                 + QStringLiteral(" zł");
+         }},
+        {"n_lista1", 128, "DOKUMENT", "Naleznosci",
+         [&] {
+             QStringList t;
+             Money due;
+             for (std::int32_t r = 1; r <= z4recCount(hDokument) && t.size() < 3; ++r)
+                 if (z4go(hDokument, r) == 0 && !z4deleted(hDokument) && text(hDokument, "NALTYP").startsWith('N')) {
+                     t << text(hDokument, "NUMER");
+                     due += moneyOf(number(hDokument, "SBRUTTO"));
+                 }
+             return t << QStringLiteral("Dokumentów: 3 Razem: ") + shown(due) + QStringLiteral(" zł");
+         }},
+        {"h_roz_l1", 8, "ROZLICZ", "Rozlicz",
+         [&] {
+             auto any = [] { return true; };
+             return all(rozlicz, "NUMER")
+                 << QStringLiteral("Rozliczeń: %1 Netto (F): %2 Brutto (F): %3 Do wypłaty (P): %4")
+                        .arg(count(rozlicz))
+                        .arg(sum(rozlicz, "SUMNF", any), sum(rozlicz, "SUMBF", any), sum(rozlicz, "SUMBKW", any));
+         }},
+        // The payment documents, without the lines (kind "P...") of the payments program's.
+        {"k_lista1", 256, "KASA", "Kasa",
+         [&] {
+             auto document = [&] { return !text(kasa, "TYP").startsWith('P'); };
+             const Money in = total(kasa, "KWOTA", [&] { return document() && number(kasa, "KWOTA") > 0; });
+             const Money out = total(kasa, "KWOTA", [&] { return document() && number(kasa, "KWOTA") < 0; });
+             int documents = 0;
+             for (std::int32_t r = 1; r <= z4recCount(kasa); ++r)
+                 if (z4go(kasa, r) == 0 && !z4deleted(kasa) && document()) ++documents;
+             return QStringList{QStringLiteral("Dokumentów: %1 Wpłaty: %2 zł Wypłaty: %3 zł")
+                                    .arg(documents)
+                                    .arg(shown(in), shown(Money() - out))};
+         }},
+        // November's sums; from the year's start the October entry's 100,00 more; the
+        // purchase in the goods column (an amount of nought prints as "0").
+        {"k_kpir1", 512, "KPIR", "Taxbook",
+         [&] {
+             const Money month = total(ledger, "PRZYCH1", [&] { return entry() && november(); });
+             return QStringList{
+                 QStringLiteral("PODATKOWA KSIĘGA PRZYCHODÓW I ROZCHODÓW"), QStringLiteral("FZ 7/11/2026"),
+                 QStringLiteral("Razem miesiąc: %1 0 %1 200,00 0 0 0 0 0").arg(shown(month)),
+                 QStringLiteral("Od początku roku: %1 0 %1 200,00 0 0 0 0 0").arg(shown(month + moneyOf(100)))};
+         }},
+        {"k_rvs1", 512, "KPIR", "Taxbook",
+         [&] {
+             auto reg = [&] { return sales() && november(); };
+             return QStringList{
+                 QStringLiteral("REJESTR SPRZEDAŻY VAT"), QStringLiteral("FV 2/2026"),
+                 QStringLiteral("Razem miesiąc: %1 %2").arg(sum(ledger, "SUM_N22", reg), sum(ledger, "SUM_V22", reg))};
+         }},
+        {"k_rvz1", 512, "KPIR", "Taxbook",
+         [&] {
+             return QStringList{QStringLiteral("REJESTR ZAKUPÓW VAT"), QStringLiteral("FZ 7/11/2026"),
+                                QStringLiteral("Razem miesiąc: 200,00 44,00 0 0 0 0 0 0 244,00")};
+         }},
+    };
+    for (const ListCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        openTables();
+        ASSERT_NE(dbf4openKpir(ledger, 0), 0);
+        std::int32_t record = 1;
+        if (QLatin1String(c.table) == QLatin1String("KPIR")) {
+            // The ledger names November's sums row.
+            record = first(ledger, [&] {
+                return text(ledger, "TYP") == QLatin1String("-S") && text(ledger, "REJ").isEmpty()
+                    && z4readDate(ledger, z4fieldNumber(ledger, QStringLiteral("DATA"))) == QLatin1String("20261101");
+            });
+            ASSERT_GT(record, 0);
+        }
+        const QStringList wanted = c.expect();
+        std::int32_t flags = 0;
+        ASSERT_TRUE(rp7readTitle(reportsFolder() + QLatin1String(c.file) + QStringLiteral(".vqr"), &flags, nullptr));
+        EXPECT_EQ(flags, (4 << 24) | c.program) << "in the program's print panel";
+        fl4close(ledger);
+        ledger = 0;
+        // The criterion's settings are those of the program folder.
+        fl4setProgramFolder(root);
+        const QString page = print(QStringLiteral("<R RP7GPRINT,%1%2.vqr ,%3,%4,%5,0> ")
+                                       .arg(reportsFolder(), QLatin1String(c.file), QLatin1String(c.table))
+                                       .arg(record)
+                                       .arg(QLatin1String(c.task)))
+                                 .simplified();
+        fl4setProgramFolder(QStringLiteral(SUITE_BIN_DIR "/"));
+        noBoxes();
+        for (const QString& w : wanted)
+            EXPECT_TRUE(page.contains(w.simplified())) << w.toStdString() << "\n" << page.toStdString();
+    }
+}
