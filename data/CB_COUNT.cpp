@@ -67,9 +67,27 @@ void c4resetForTests()
     z4setCounterLink({});
 }
 
+namespace {
+// A table opened into a slot starts without the counter link of the slot's last table.
+const bool g_linkResetRegistered = (fl4addSlotReset([](dbHndl h) {
+                                        if (h >= 1 && h <= maxDatabases) counterLink[h] = dbCounter();
+                                    }),
+                                    true);
+
+bool countersOpen()
+{
+    return countersHandle > 0 && dbData(countersHandle) && dbTableName(countersHandle) == QLatin1String("COUNTERS");
+}
+} // namespace
+
 void c4init()
 {
-    if (initialised) return;
+    if (initialised) {
+        // The engine closed every table (a start's repair pass): COUNTERS is opened again
+        // before a table is linked to it, so that no link reads another table's slot.
+        if (!countersOpen()) c4open();
+        return;
+    }
     initialised = true;
     for (dbCounter& c : counterLink) c = dbCounter();
     registerWithAppends();
@@ -82,7 +100,8 @@ std::int16_t c4open()
     if (countersHandle != 0) return 0;
     const int code = dbEngine ? cb::code4errorCode(dbEngine, 0) : -1;
     ib7error(static_cast<std::int16_t>(code),
-             QStringLiteral("Nie można otworzyć bazy licznikowej COUNTERS.DBF !  Aplikacja nie może dalej działać."),
+             QStringLiteral("Nie można otworzyć bazy licznikowej COUNTERS.DBF !  Aplikacja nie może dalej działać.")
+                 + QStringLiteral("\n") + c4sharedFailure(),
              fl4errCaption);
     appEnd();
     return -1;
