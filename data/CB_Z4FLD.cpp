@@ -64,6 +64,21 @@ void refuseWide(FIELD4* f, const Decimal& value)
                 + QStringLiteral(". Wartość nie została zapisana, pole zachowuje poprzednią wartość."));
 }
 
+// A typed text that is no number is refused as well: the field keeps its value rather
+// than take 0 for a text that is not empty.
+void refuseText(FIELD4* f, const QString& text)
+{
+    ++g_refusedWrites;
+    const QString name = cb::f4name(f).trimmed();
+    const QString table = g_writeHandle ? dbTableName(g_writeHandle).trimmed() : QString();
+    const QString where = table.isEmpty() ? name : table + QLatin1Char('.') + name;
+    ib7show(48,
+            QStringLiteral("'") + trimBlanks(text) + QStringLiteral("' nie jest liczbą dla pola ") + where
+                + QLatin1Char('.'),
+            QStringLiteral("Wpisz liczbę cyframi, z przecinkiem przed częścią ułamkową (np. 1234,50 lub 1 234,50). "
+                           "Pole zachowuje poprzednią wartość."));
+}
+
 // The number of a numeric field's digits; a field that holds no number (asterisks of
 // another program) reads as 0 and is reported once with its table, record and field.
 double numberOf(FIELD4* f, dbHndl h)
@@ -247,7 +262,10 @@ QString z4textToField(const QString& text, FIELD4* f, const QString& kindIn)
         case 'D': assignText(f, fm4dateFromText(text)); return fm4dateText(cb::f4ptr(f));
         case 'N': {
             const auto value = Decimal::parse(fm4numText(text));
-            storeDecimal(f, value ? *value : Decimal{});
+            if (!value && !trimBlanks(text).isEmpty())
+                refuseText(f, text);
+            else
+                storeDecimal(f, value ? *value : Decimal{});
             return numericText(f, v);
         }
         case 'M': {

@@ -694,3 +694,35 @@ TEST_F(Schema, ANumberTooWideForItsFieldIsRefusedOnEveryRoadAndNeverStored)
         z4flush(h);
     }
 }
+
+// A typed amount keeps its value in a money field, or is refused with a box and the field
+// keeps what it held; a blank text is 0.
+TEST_F(Schema, ATypedAmountKeepsItsValueOrIsRefused)
+{
+    const dbHndl h = openInPasses([&] { return dbf4openDokument(hDokument, 0); });
+    ASSERT_NE(h, 0);
+    std::int32_t rec = 0;
+    ASSERT_EQ(z4prepareWrite(h, rec), 0);
+    const int n = z4fieldNumber(h, "SNETTO");
+    ASSERT_GT(n, 0);
+    ib7seam::setDefault(IB7_OK);
+    const struct {
+        const char* typed;
+        const char* stored; // nullptr: refused
+    } cases[] = {
+        {"12,5.", "12.50"},         {"12,50 zł.", "12.50"},  {"12,50 (zł.)", "12.50"}, {"1.234.567", "1234567.00"},
+        {"1 234,56 zł", "1234.56"}, {"1,234.56", "1234.56"}, {"-12,50", "-12.50"},     {"12-", "12.00"},
+        {"1.234.56", nullptr},      {"abc", nullptr},        {"1.23.4", nullptr},      {"  ", "0.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        z4writeText("77,70", h, n);
+        ib7seam::clearBoxes();
+        z4writeText(QString::fromUtf8(c.typed), h, n);
+        const QString stored = QString::fromLatin1(QByteArray(f4ptr(dbFldPtr(h, n)), 11)).trimmed();
+        EXPECT_EQ(stored, c.stored ? QString(c.stored) : QString("77.70"));
+        EXPECT_EQ(ib7seam::boxes().size(), c.stored ? 0u : 1u);
+    }
+    z4blank(h);
+    z4flush(h);
+}
