@@ -438,7 +438,9 @@ QString fm4number(const fmValue& value, int kind, int* resolved)
     kind = resolveKind(kind);
     if (resolved) *resolved = kind;
     const numFormat f = fm4format(kind);
-    if (!f.defined) return QString();
+    // A kind never defined (or asked for before the formats are set up) is an error of
+    // the caller: its marker shows in place of the number rather than an empty text.
+    if (!f.defined) return QStringLiteral("000");
     if (kind == 4) {
         if (value.is<QString>()) return fm4numText(value.get<QString>());
         std::optional<Decimal> d = decimalOf(value);

@@ -103,13 +103,13 @@ TEST_F(Formats, RequestsResolveToTheirKinds)
     EXPECT_EQ(fm4number(7.0, -3), "7,00");
 }
 
-TEST_F(Formats, UndefinedKindsGiveAnEmptyText)
+TEST_F(Formats, UndefinedKindsGiveTheErrorMarker)
 {
-    EXPECT_EQ(fm4number(1234.5, 6), "");
-    EXPECT_EQ(fm4number(1234.5, 1000), "");
+    EXPECT_EQ(fm4number(1234.5, 6), "000");
+    EXPECT_EQ(fm4number(1234.5, 1000), "000");
     fm4resetForTests(); // as before fm4initFormats
-    EXPECT_EQ(fm4number(1234.5, 1), "");
-    EXPECT_EQ(fm4money(1234.5), "");
+    EXPECT_EQ(fm4number(1234.5, 1), "000");
+    EXPECT_EQ(fm4money(1234.5), "000");
 }
 
 TEST_F(Formats, DefinedKindsTakeTheirDefaults)
@@ -121,7 +121,7 @@ TEST_F(Formats, DefinedKindsTakeTheirDefaults)
     EXPECT_EQ(fm4number(0, 8), "0,0");
     EXPECT_EQ(fm4number(QDate(2024, 1, 1), 8), "brak");
     EXPECT_EQ(fm4number(fmValue(), 8), "brak");
-    EXPECT_EQ(fm4number(1.0, 7), ""); // grown over, never defined
+    EXPECT_EQ(fm4number(1.0, 7), "000"); // grown over, never defined
     EXPECT_EQ(fm4number(1234.5, 1), "1 234,50"); // the kinds already there stay
     const numFormat f = fm4format(8);
     EXPECT_EQ(f.fracNeg, "-0.0");
