@@ -68,15 +68,17 @@ void c4resetForTests()
 }
 
 namespace {
-// A table opened into a slot starts without the counter link of the slot's last table.
-const bool g_linkResetRegistered = (fl4addSlotReset([](dbHndl h) {
-                                        if (h >= 1 && h <= maxDatabases) counterLink[h] = dbCounter();
-                                    }),
-                                    true);
-
 bool countersOpen()
 {
     return countersHandle > 0 && dbData(countersHandle) && dbTableName(countersHandle) == QLatin1String("COUNTERS");
+}
+
+// The engine closed every table (a start's repair pass, a rebuild): the counters table
+// is opened again before a counter is read, so that no counter step reads the table that
+// now stands in its old slot.
+void reopenCounters()
+{
+    if (initialised && countersHandle != 0 && !countersOpen()) c4open();
 }
 } // namespace
 
@@ -230,7 +232,9 @@ static std::int32_t stepLockedCounter(dbHndl h, const dbCounter& link, std::int3
 
 std::int32_t c4NextCounter(dbHndl h, std::int16_t write)
 {
-    if (h < 1 || h > maxDatabases || counterLink[h].rec == 0 || countersHandle == 0) return 0;
+    if (h < 1 || h > maxDatabases || counterLink[h].rec == 0) return 0;
+    reopenCounters();
+    if (countersHandle == 0) return 0;
     const dbCounter link = counterLink[h];
     const std::int16_t g = z4go(countersHandle, link.rec);
     if (g != 0) {
@@ -242,7 +246,9 @@ std::int32_t c4NextCounter(dbHndl h, std::int16_t write)
 
 std::int32_t c4NextCounters(dbHndl h, std::int32_t n)
 {
-    if (n < 1 || h < 1 || h > maxDatabases || counterLink[h].rec == 0 || countersHandle == 0) return 0;
+    if (n < 1 || h < 1 || h > maxDatabases || counterLink[h].rec == 0) return 0;
+    reopenCounters();
+    if (countersHandle == 0) return 0;
     const dbCounter link = counterLink[h];
     if (z4go(countersHandle, link.rec) != 0) return C4_UNREACHABLE;
     return stepLockedCounter(h, link, n, true);

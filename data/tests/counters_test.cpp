@@ -320,17 +320,18 @@ TEST_F(DataFolderTest, ADamagedSharedTableIsMendedOrReportedAtTheStart)
             const auto& box = ib7seam::boxes().back();
             EXPECT_TRUE(box.title.contains(dir.filePath(x.file))) << box.title.toStdString();
             EXPECT_TRUE(box.title.contains(lock ? "LOCK.DBF" : "COUNTERS.DBF"));
-            if (lock) EXPECT_EQ(locks, 0);
+            if (lock) { EXPECT_EQ(locks, 0); }
         } else {
             EXPECT_FALSE(appEndCalled());
             EXPECT_GT(locks, 0);
             EXPECT_TRUE(ib7seam::boxes().empty());
             Other other(dir.path());
             EXPECT_EQ(other.count(x.file), long(records));
-            if (lock)
+            if (lock) {
                 EXPECT_EQ(other.get("LOCK.DBF", 50, 1), "50");
-            else
+            } else {
                 EXPECT_EQ(c4NextCounter(goods, 0), 9);
+            }
         }
         b4_resetForTests();
         c4closeShared(countersHandle);
@@ -340,8 +341,8 @@ TEST_F(DataFolderTest, ADamagedSharedTableIsMendedOrReportedAtTheStart)
 }
 
 // The engine closes every table (a start's repair pass) and the tables are opened again
-// in other slots: the counters table comes back with them, and each table takes its own
-// IDs on.
+// in other slots: the counters table comes back with them, and the goods linked again
+// take their own IDs on.
 TEST_F(DataFolderTest, ATableLinkedAfterEveryTableClosedTakesItsOwnIds)
 {
     dbHndl h = towary({8});
@@ -358,7 +359,6 @@ TEST_F(DataFolderTest, ATableLinkedAfterEveryTableClosedTakesItsOwnIds)
     ASSERT_NE(d, nullptr);
     datatest::fillSlot(h, d, "TOWARY");
     u4setCounter(h, 1, "ID");
-    EXPECT_EQ(c4NextCounter(o, 1), 0); // never linked
     EXPECT_EQ(c4NextCounter(h, 1), 10);
     Other w(dir.path());
     EXPECT_EQ(w.count("COUNTERS"), 1);

@@ -232,10 +232,11 @@ TEST_F(LockRetry, ARefusedAppendStartOrMoveIsAFailureAndWritesNothingElsewhere)
         const int r = x.road == AppendStart ? n4AppendStart(dbTables[t], 0)
             : x.road == AppendStartWithId   ? z4appendStart(t, 0)
                                             : z4prepareWrite(t, rec);
-        if (x.road == PrepareWriteOf3)
+        if (x.road == PrepareWriteOf3) {
             EXPECT_NE(r, 0);
-        else
+        } else {
             EXPECT_LT(r, 0);
+        }
         EXPECT_FALSE(ib7seam::boxes().empty());
         // Still the record asked before, with its own changes and ID.
         EXPECT_EQ(cb::d4recNo(dbData(t)), 2);

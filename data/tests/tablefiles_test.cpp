@@ -622,7 +622,7 @@ TEST_F(TableFiles, ARepairKilledAtAnyStepLeavesAWholeTableForTheNextStart)
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-        if (!x.backupPutBack) EXPECT_EQ(rowsOf("TOWARY.DBF"), oldRows);
+        if (!x.backupPutBack) { EXPECT_EQ(rowsOf("TOWARY.DBF"), oldRows); }
         EXPECT_TRUE(exists("TMP_REP.DBF"));
         // The next start: the worker's passes, every question answered Yes.
         fileOptions = 0;
