@@ -621,6 +621,8 @@ dbHndl fl4openTable(const QString& name, const QString& dataFolder, const QStrin
     // that goes the way of a missing table even when it appears meanwhile (the make then
     // finds it made).
     bool exists = fileExists(file);
+    if (!exists || fileExists(tableFile(dataFolder, QStringLiteral("TMP_REP"))))
+        exists = fl4restoreInterruptedRepair(dataFolder, name) || fileExists(file);
     dbTables[h].data = ::d4open(eng(), posixBytes(file).constData());
     if (!dbTables[h].data && !exists && fileExists(file)) {
         exists = true;
@@ -989,6 +991,52 @@ void refuseInUse(const QString& name, const QString& folder)
 
 } // namespace
 
+namespace {
+bool placeNew(const QString& from, const QString& to);
+} // namespace
+
+bool fl4restoreInterruptedRepair(const QString& folder, const QString& name)
+{
+    const QString file = tableFile(folder, name);
+    const QString memo = memoFile(folder, name);
+    const QString bck = folder + name + QStringLiteral(".BCK");
+    const QString bct = folder + name + QStringLiteral(".BCT");
+    bool restored = false;
+    if (!fileExists(file) && fileExists(bck)) {
+        // The memo that belongs to the backup: its own .BCT when it was moved, else the
+        // one under the real name, unless the backup has no memo (then that one is the
+        // new table's).
+        QFile head(posix(bck));
+        char version = 0;
+        const bool backupMemo = head.open(QIODevice::ReadOnly) && head.getChar(&version)
+            && static_cast<std::uint8_t>(version) == engine::fmt::dbf::kVersionMemo;
+        head.close();
+        bool memoOk = true;
+        if (fileExists(bct)) {
+            if (fileExists(memo)) removeFile(memo);
+            memoOk = renameFile(bct, memo) == 0;
+        } else if (!backupMemo && fileExists(memo)) {
+            removeFile(memo);
+        }
+        if (memoOk && placeNew(bck, file)) {
+            restored = true;
+            ib7show(48, QStringLiteral("Naprawa bazy '") + name + QStringLiteral(".DBF' została przerwana."),
+                    QStringLiteral("Przywróciłem pierwotną bazę z kopii '") + bck
+                        + QStringLiteral("'. Naprawa zostanie wykonana ponownie, jeśli będzie potrzebna."));
+        }
+    }
+    const QString tmp = tableFile(folder, QStringLiteral("TMP_REP"));
+    const QString tmpMemo = memoFile(folder, QStringLiteral("TMP_REP"));
+    // A repair under way elsewhere holds the file open: the removal is refused then.
+    if (fileExists(tmp) && removeFile(tmp) == 0) {
+        if (fileExists(tmpMemo)) removeFile(tmpMemo);
+        ib7show(48, QStringLiteral("Usunąłem niedokończony plik naprawy '") + tmp + QStringLiteral("'."),
+                QStringLiteral("Plik pozostał po naprawie bazy, która nie została dokończona. Nie został otwarty; "
+                               "dane baz pozostały takie, jak przed naprawą."));
+    }
+    return restored;
+}
+
 std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields)
 {
     if (!eng()) return 0;
@@ -1060,41 +1108,43 @@ std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields)
     }
     for (const QString& f : indexFiles)
         if (fileExists(f)) removeFile(f);
-    // 3. The old table becomes TMP_REP.
+    // 3. The new table is made and filled under the temporary name while the old one
+    // stays whole under its own: a program killed on the way leaves the old table in
+    // place and the unfinished one for the next open to remove.
     for (const QString& f : {bck, bct, tmp, tmpMemo})
         if (fileExists(f)) removeFile(f);
-    if (fileExists(tmp) || renameFile(file, tmp) < 0) {
+    if (fileExists(tmp) || fileExists(tmpMemo)) {
         refuseInUse(name, folder);
         return 0;
     }
     const bool hadMemo = fileExists(memo);
-    if (hadMemo && renameFile(memo, tmpMemo) < 0) {
-        renameFile(tmp, file);
-        refuseInUse(name, folder);
-        return 0;
-    }
     code4readOnly(eng(), 0);
-    // Puts the old table back in place of a new one that could not be filled.
-    auto restoreOld = [&]() {
-        if (fileExists(file)) removeFile(file);
-        if (fileExists(memo)) removeFile(memo);
-        renameFile(tmp, file);
-        if (hadMemo) renameFile(tmpMemo, memo);
+    auto dropNew = [&]() {
+        if (fileExists(tmp)) removeFile(tmp);
+        if (fileExists(tmpMemo)) removeFile(tmpMemo);
     };
     // 4. The new table.
-    if (fl4create(name, folder, fields, false) != 0) {
-        restoreOld();
-        return 0;
+    {
+        const FieldInfoList info(fields);
+        ::code4errorCode(eng(), 0);
+        DATA4* made = ::d4create(eng(), posixBytes(tmp).constData(), info.list.data(), nullptr);
+        if (!made) {
+            const int code = ::code4errorCode(eng(), 0);
+            dropNew();
+            createFailed(code, QStringLiteral("TMP_REP"), folder);
+            return 0;
+        }
+        ::d4close(made);
     }
     code4accessMode(eng(), 2);
-    DATA4* nw = ::d4open(eng(), posixBytes(file).constData());
-    DATA4* old = ::d4open(eng(), posixBytes(tmp).constData());
+    DATA4* nw = ::d4open(eng(), posixBytes(tmp).constData());
+    DATA4* old = ::d4open(eng(), posixBytes(file).constData());
     code4accessMode(eng(), 1);
     if (!nw || !old) {
         if (nw) ::d4close(nw);
         if (old) ::d4close(old);
         ::code4errorCode(eng(), 0);
-        restoreOld();
+        dropNew();
         ib7error(engine::e4open,
                  QStringLiteral("Nie mogę otworzyć '") + name
                      + QStringLiteral(".DBF' do naprawy. Baza pozostaje bez zmian."),
@@ -1158,12 +1208,19 @@ std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields)
             ib7progress(48, QString(), QString(), static_cast<int>(std::lround(double(r) / double(count) * 100.0)));
     }
     if (fileExists(gen)) removeFile(gen);
-    // 8.
+    // 8. The new table reaches the disk before it takes the old one's place.
+    const int oldFlush = ::code4fileFlush(eng(), 1);
+    if (::d4flush(nw) < 0) {
+        failed << QStringLiteral("zapis na dysk");
+        ::code4errorCode(eng(), 0);
+    }
+    ::code4fileFlush(eng(), oldFlush);
     ::d4close(nw);
     ::d4close(old);
+    const bool newMemo = fileExists(tmpMemo);
     if (!failed.isEmpty()) {
         ib7close();
-        restoreOld();
+        dropNew();
         const QStringList shown = failed.mid(0, 30);
         ib7error(1,
                  QStringLiteral("Naprawa '") + name
@@ -1174,8 +1231,25 @@ std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields)
         endProgram();
         return 0;
     }
-    renameFile(tmp, bck);
-    if (hadMemo) renameFile(tmpMemo, bct);
+    // The exchange: the old table becomes the backup, then the new memo and table take
+    // the real names, the table last. A start that finds the table missing beside its
+    // backup puts the backup back (fl4openTable); one that finds it is past the exchange.
+    if (renameFile(file, bck) < 0) {
+        dropNew();
+        refuseInUse(name, folder);
+        return 0;
+    }
+    killpoint::reached("repair-exchange", 1);
+    if (hadMemo) renameFile(memo, bct);
+    killpoint::reached("repair-exchange", 2);
+    if (newMemo) renameFile(tmpMemo, memo);
+    killpoint::reached("repair-exchange", 3);
+    if (!placeNew(tmp, file)) {
+        fl4restoreInterruptedRepair(folder, name);
+        dropNew();
+        refuseInUse(name, folder);
+        return 0;
+    }
     // 9.
     ib7progress(48, name + QStringLiteral(" has been repaired."),
                 QStringLiteral("Note!") + LB

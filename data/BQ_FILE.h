@@ -165,6 +165,11 @@ std::int16_t fl4checkStructure(dbHndl h, const QString& name, const dbFieldList&
 // open and unchanged) and while another program has the table open; when a record
 // cannot be copied the old table is put back and the program ends after the report.
 std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields);
+// What a repair killed on the way leaves in `folder`, mended before the table opens: a
+// table missing beside its backup (name.BCK, name.BCT) gets the backup back, and an
+// unfinished new table (TMP_REP) is removed; each is said in a box. True when the
+// backup was put back.
+bool fl4restoreInterruptedRepair(const QString& folder, const QString& name);
 // -1 missing, shorter than 10 bytes or unreadable; -2 not a table file; 0 header and
 // length agree; 1 they disagreed. With `repair` the count becomes the number of whole
 // records the file holds (records appended past the count before a crash are kept), a

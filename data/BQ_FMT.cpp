@@ -438,7 +438,9 @@ QString fm4number(const fmValue& value, int kind, int* resolved)
     kind = resolveKind(kind);
     if (resolved) *resolved = kind;
     const numFormat f = fm4format(kind);
-    if (!f.defined) return QString();
+    // A kind never defined (or asked for before the formats are set up) is an error of
+    // the caller: its marker shows in place of the number rather than an empty text.
+    if (!f.defined) return QStringLiteral("000");
     if (kind == 4) {
         if (value.is<QString>()) return fm4numText(value.get<QString>());
         std::optional<Decimal> d = decimalOf(value);
@@ -470,14 +472,30 @@ QString fm4numText(QStringView text)
     const QChar localSep = g_regional.decimalSep;
     auto isPoint = [&](QChar c) { return c == QLatin1Char('.') || c == QLatin1Char(',') || c == localSep; };
 
-    // The decimal point is the last point character; the others are group separators.
+    auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    // The decimal point is the last point character that digits follow (a point after the
+    // digits, as in "zł.", is no decimal point); the others are group separators.
     QChar point;
-    for (auto i = text.size(); i-- > 0;)
-        if (isPoint(text[i])) {
+    bool digitAfter = false;
+    for (auto i = text.size(); i-- > 0;) {
+        if (isDigit(text[i])) digitAfter = true;
+        if (isPoint(text[i]) && digitAfter) {
             point = text[i];
             break;
         }
-    if (!point.isNull() && text.count(point) > 1) return QString();
+    }
+    if (!point.isNull() && text.count(point) > 1) {
+        // The same point several times: group separators when each is followed by three
+        // digits and the number ends there ("1.234.567"); any other text is no number.
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] != point) continue;
+            int digits = 0;
+            qsizetype j = i + 1;
+            while (j < text.size() && isDigit(text[j])) ++j, ++digits;
+            if (digits != 3 || (j < text.size() && isPoint(text[j]) && text[j] != point)) return QString();
+        }
+        point = QChar(); // none is the decimal point
+    }
 
     QString out;
     out.reserve(text.size());

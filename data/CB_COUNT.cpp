@@ -67,9 +67,29 @@ void c4resetForTests()
     z4setCounterLink({});
 }
 
+namespace {
+bool countersOpen()
+{
+    return countersHandle > 0 && dbData(countersHandle) && dbTableName(countersHandle) == QLatin1String("COUNTERS");
+}
+
+// The engine closed every table (a start's repair pass, a rebuild): the counters table
+// is opened again before a counter is read, so that no counter step reads the table that
+// now stands in its old slot.
+void reopenCounters()
+{
+    if (initialised && countersHandle != 0 && !countersOpen()) c4open();
+}
+} // namespace
+
 void c4init()
 {
-    if (initialised) return;
+    if (initialised) {
+        // The engine closed every table (a start's repair pass): COUNTERS is opened again
+        // before a table is linked to it, so that no link reads another table's slot.
+        if (!countersOpen()) c4open();
+        return;
+    }
     initialised = true;
     for (dbCounter& c : counterLink) c = dbCounter();
     registerWithAppends();
@@ -82,7 +102,8 @@ std::int16_t c4open()
     if (countersHandle != 0) return 0;
     const int code = dbEngine ? cb::code4errorCode(dbEngine, 0) : -1;
     ib7error(static_cast<std::int16_t>(code),
-             QStringLiteral("Nie można otworzyć bazy licznikowej COUNTERS.DBF !  Aplikacja nie może dalej działać."),
+             QStringLiteral("Nie można otworzyć bazy licznikowej COUNTERS.DBF !  Aplikacja nie może dalej działać.")
+                 + QStringLiteral("\n") + c4sharedFailure(),
              fl4errCaption);
     appEnd();
     return -1;
@@ -211,7 +232,9 @@ static std::int32_t stepLockedCounter(dbHndl h, const dbCounter& link, std::int3
 
 std::int32_t c4NextCounter(dbHndl h, std::int16_t write)
 {
-    if (h < 1 || h > maxDatabases || counterLink[h].rec == 0 || countersHandle == 0) return 0;
+    if (h < 1 || h > maxDatabases || counterLink[h].rec == 0) return 0;
+    reopenCounters();
+    if (countersHandle == 0) return 0;
     const dbCounter link = counterLink[h];
     const std::int16_t g = z4go(countersHandle, link.rec);
     if (g != 0) {
@@ -223,7 +246,9 @@ std::int32_t c4NextCounter(dbHndl h, std::int16_t write)
 
 std::int32_t c4NextCounters(dbHndl h, std::int32_t n)
 {
-    if (n < 1 || h < 1 || h > maxDatabases || counterLink[h].rec == 0 || countersHandle == 0) return 0;
+    if (n < 1 || h < 1 || h > maxDatabases || counterLink[h].rec == 0) return 0;
+    reopenCounters();
+    if (countersHandle == 0) return 0;
     const dbCounter link = counterLink[h];
     if (z4go(countersHandle, link.rec) != 0) return C4_UNREACHABLE;
     return stepLockedCounter(h, link, n, true);

@@ -104,7 +104,13 @@ void z4fillDefaults(dbHndl h)
 std::int16_t z4prepareWrite(dbHndl h, std::int32_t& rec)
 {
     if (rec != 0) {
-        if (z4recNo(h) != rec) z4go(h, rec);
+        // A move that fails (the changed current record cannot be written) leaves the
+        // table on another record: the caller's writes must not land there.
+        if (z4recNo(h) != rec) {
+            const std::int16_t moved = z4go(h, rec);
+            if (moved != 0) return moved;
+            if (z4recNo(h) != rec) return -1;
+        }
         if (z4deleted(h) != 0) {
             ib7show(
                 0, QStringLiteral("Nie można zmieniać skasowanych danych!"),

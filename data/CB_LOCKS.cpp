@@ -1,6 +1,8 @@
 #include "data/CB_LOCKS.h"
 
 #include "data/BQ_DBLIST.h"
+#include "data/BQ_FILE.h"
+#include "data/CB_SHARED.h"
 #include "data/CB_C4DLL.h"
 #include "data/CB_COUNT.h"
 #include "data/CB_ENGINE.h"
@@ -310,7 +312,18 @@ dbHndl b4_Open()
     int optimise = dbEngine ? cb::code4optimize(dbEngine, 0) : 0;
     lockHandle = c4openShared(QStringLiteral("LOCK"), lockFields);
     if (dbEngine) cb::code4optimize(dbEngine, optimise);
-    if (lockHandle > 0) b4_InitTable();
+    if (lockHandle > 0) {
+        b4_InitTable();
+    } else {
+        // A lock table that cannot be opened or made is no failed pass to repeat: the
+        // program cannot go on without it.
+        ib7error(static_cast<std::int16_t>(dbEngine ? cb::code4errorCode(dbEngine, 0) : -1),
+                 QStringLiteral("Nie można otworzyć bazy sekcji krytycznych LOCK.DBF !  Aplikacja nie może dalej "
+                                "działać.")
+                     + QStringLiteral("\n") + c4sharedFailure(),
+                 fl4errCaption);
+        appEnd();
+    }
     return lockHandle;
 }
 

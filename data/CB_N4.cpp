@@ -69,15 +69,20 @@ Outcome underProtocol(dbTable& t, Call call, const char* waitText, const char* l
     return {rc, check};
 }
 
-// The second report of a failed append, naming the operation: the negated pending code.
+// The second report of a failed append, naming the operation. The answer is always
+// negative: the engine's pending code when one is left, otherwise the failed call's own
+// answer (a refusal that n4checkError has read and cleared, or 50 for a lock that was
+// given up), so that no failure comes back as 0 or as a record number.
 int appendFailure(dbTable& t, const char* head, int answer)
 {
-    const int code = errorCode(t, -5);
+    int code = errorCode(t, -5);
+    if (code >= 0) code = answer < 0 ? answer : -answer;
+    if (code == 0) code = -1;
     ib7error(std::int16_t(code),
              QString::fromLatin1(head) + QStringLiteral("( ") + cb::d4alias(t.data) + QStringLiteral("):") + br
                  + QStringLiteral("gen1% = ") + QString::number(answer),
              QString());
-    return -code;
+    return code;
 }
 
 bool isEmpty(dbTable& t) { return cb::d4recCountDo(t.data) == 0; }

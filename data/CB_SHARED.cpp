@@ -6,11 +6,13 @@
 #include "data/CB_N4.h"
 #include "data/CB_USER.h"
 #include "data/CB_Z4NAV.h"
+#include "platform/engine/format.h"
 #include "platform/text/winpath.h"
 #include "ui/MV_IBOX.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 // --- Shared control tables -------------------------------------------------------------
@@ -22,18 +24,82 @@ QString c4dataPath()
     return folder;
 }
 
+namespace {
+
+QString g_sharedFailure;
+
+qint64 le(const QByteArray& b, int at, int n)
+{
+    qint64 v = 0;
+    for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+// An open refused for damage (e4data): a count below the whole records the file holds is
+// mended by the header fix and the file opened again; a count above them (a cut file)
+// marks the file `damaged`, as does a file that still does not open after the fix.
+DATA4* mendHeader(CODE4* c, const QString& path, bool& damaged)
+{
+    // `path` is the file with its extension; the engine opens it as it is.
+    if (cb::code4errorCode(c, -5) != engine::e4data) return nullptr;
+    namespace dbf = engine::fmt::dbf;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return nullptr;
+    const QByteArray head = f.read(dbf::kRecordLen + 2);
+    const qint64 size = f.size();
+    char last = 0;
+    const bool endMark = f.seek(size - 1) && f.getChar(&last) && static_cast<unsigned char>(last) == dbf::kEndMark;
+    f.close();
+    if (head.size() < dbf::kRecordLen + 2) {
+        damaged = true;
+        g_sharedFailure = QStringLiteral("Plik ") + path + QStringLiteral(" jest uszkodzony: brak nagłówka bazy.");
+        return nullptr;
+    }
+    const qint64 count = le(head, dbf::kCount, 4);
+    const qint64 headerLen = le(head, dbf::kHeaderLen, 2);
+    const qint64 recLen = le(head, dbf::kRecordLen, 2);
+    const qint64 whole = recLen > 0 && size > headerLen ? (size - headerLen - (endMark ? 1 : 0)) / recLen : 0;
+    if (whole < count) {
+        damaged = true;
+        g_sharedFailure = QStringLiteral("Plik ") + path
+            + QStringLiteral(" jest obcięty: liczba rekordów w nagłówku: %1, całych rekordów w pliku: %2.")
+                  .arg(count)
+                  .arg(whole);
+        return nullptr;
+    }
+    const int fixed = fl4fixHeader(path, true);
+    if (fixed == -3) return nullptr; // another workstation keeps its append lock: tried again
+    cb::code4errorCode(c, 0);
+    DATA4* d = fixed >= 0 ? cb::d4open(c, path) : nullptr;
+    if (!d) {
+        damaged = true;
+        g_sharedFailure = QStringLiteral("Plik ") + path
+            + QStringLiteral(" jest uszkodzony i nie daje się naprawić (błąd %1).").arg(cb::code4errorCode(c, -5));
+    }
+    return d;
+}
+
+} // namespace
+
+QString c4sharedFailure() { return g_sharedFailure; }
+
 dbHndl c4openShared(const QString& name, const FIELD4INFO* fields)
 {
     CODE4* c = dbEngine;
     if (!c) return 0;
     const QString path = QDir(c4dataPath()).filePath(name);
+    // The file itself: the engine gives a name without extension ".DBF".
+    const QString file = QFileInfo(name).suffix().isEmpty() ? path + QStringLiteral(".DBF") : path;
+    g_sharedFailure.clear();
     const int readOnly = cb::code4readOnly(c, 0);
     const int safety = cb::code4safety(c, 1);
+    bool damaged = false;
     DATA4* d = cb::d4open(c, path);
+    if (!d) d = mendHeader(c, file, damaged);
     // A missing file: one workstation creates it (the create fails when the file
     // appeared meanwhile), the others open what it created; a header being written
     // by another workstation is waited for a moment.
-    for (int attempt = 0; !d && attempt < 50; ++attempt) {
+    for (int attempt = 0; !d && !damaged && attempt < 50; ++attempt) {
         cb::code4errorCode(c, 0);
         if (attempt == 0) {
             if (DATA4* made = cb::d4create(c, path, fields, nullptr)) cb::d4close(made);
@@ -42,10 +108,17 @@ dbHndl c4openShared(const QString& name, const FIELD4INFO* fields)
             QThread::msleep(20);
         }
         d = cb::d4open(c, path);
+        if (!d) d = mendHeader(c, file, damaged);
     }
     cb::code4safety(c, safety);
     cb::code4readOnly(c, readOnly);
-    if (!d) return 0;
+    if (!d) {
+        if (g_sharedFailure.isEmpty())
+            g_sharedFailure = QFile::exists(file)
+                ? QStringLiteral("Plik ") + file + QStringLiteral(" istnieje, ale nie daje się otworzyć.")
+                : QStringLiteral("Nie mogę utworzyć pliku ") + file + QStringLiteral(".");
+        return 0;
+    }
     const dbHndl h = fl4allocHandle();
     if (h == 0) {
         cb::d4close(d);

@@ -16,7 +16,13 @@ QString c4dataPath();
 // creating it with `fields` (no index) when it is missing. The create is exclusive:
 // of two workstations that find the file missing at once one creates it and the other
 // opens what the first created. 0 when the table can be neither opened nor created.
+// A file whose header counts fewer records than it holds whole (a workstation that
+// died inside an append) gets its count mended and opens; one that holds fewer records
+// than its header counts (a cut file) is not opened, nor waited for.
 dbHndl c4openShared(const QString& name, const FIELD4INFO* fields);
+// Why the last c4openShared answered 0, in Polish and naming the file ("" after one that
+// opened).
+QString c4sharedFailure();
 // Closes a table opened by c4openShared and frees its slot.
 void c4closeShared(dbHndl& h);
 // Runs `attempt` (a lock call answering 0, 50 locked, or an engine error) under the

@@ -3,16 +3,21 @@
 #include "data/BQ_FMT.h"
 #include "data/CB_C4DLL.h"
 #include "data/CB_HOOKS.h"
+#include "data/CB_Z4REC.h"
 #include "data/Money.h"
 #include "data/decimal.h"
 #include "platform/engine/c4.h"
 #include "platform/text/cp1250.h"
 #include "ui/MV_EVENT.h"
+#include "ui/MV_IBOX.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
 #include <cstring>
+#include <set>
+#include <tuple>
 
 namespace {
 
@@ -34,6 +39,65 @@ QString trimLeadingBlanks(const QString& s)
     return s.mid(b);
 }
 
+std::int32_t g_refusedWrites = 0;
+dbHndl g_writeHandle = 0; // the table of the field access under way, for the messages
+
+// The table and record of numeric fields that held no number (asterisks another program
+// stored), each told once.
+std::set<std::tuple<QString, long, QString>> g_unreadable;
+
+// A number too wide for its field is refused: the field keeps its value, and the box
+// names the field and the value.
+void refuseWide(FIELD4* f, const Decimal& value)
+{
+    ++g_refusedWrites;
+    const QString name = cb::f4name(f).trimmed();
+    const int len = cb::f4len(f), dec = cb::f4decimals(f);
+    QString shown = QString::fromStdString(value.plain());
+    shown.replace(QLatin1Char('.'), QLatin1Char(','));
+    const QString table = g_writeHandle ? dbTableName(g_writeHandle).trimmed() : QString();
+    const QString where = table.isEmpty() ? name : table + QLatin1Char('.') + name;
+    ib7show(48,
+            QStringLiteral("Wartość ") + shown + QStringLiteral(" nie mieści się w polu ") + where + QLatin1Char('.'),
+            QStringLiteral("Pole ") + where + QStringLiteral(" mieści liczby o szerokości %1 znaków").arg(len)
+                + (dec > 0 ? QStringLiteral(", w tym %1 po przecinku").arg(dec) : QString())
+                + QStringLiteral(". Wartość nie została zapisana, pole zachowuje poprzednią wartość."));
+}
+
+// A typed text that is no number is refused as well: the field keeps its value rather
+// than take 0 for a text that is not empty.
+void refuseText(FIELD4* f, const QString& text)
+{
+    ++g_refusedWrites;
+    const QString name = cb::f4name(f).trimmed();
+    const QString table = g_writeHandle ? dbTableName(g_writeHandle).trimmed() : QString();
+    const QString where = table.isEmpty() ? name : table + QLatin1Char('.') + name;
+    ib7show(48,
+            QStringLiteral("'") + trimBlanks(text) + QStringLiteral("' nie jest liczbą dla pola ") + where
+                + QLatin1Char('.'),
+            QStringLiteral("Wpisz liczbę cyframi, z przecinkiem przed częścią ułamkową (np. 1234,50 lub 1 234,50). "
+                           "Pole zachowuje poprzednią wartość."));
+}
+
+// The number of a numeric field's digits; a field that holds no number (asterisks of
+// another program) reads as 0 and is reported once with its table, record and field.
+double numberOf(FIELD4* f, dbHndl h)
+{
+    const double v = cb::f4double(f);
+    if (!std::isnan(v)) return v;
+    if (DATA4* d = dbData(h)) cb::code4errorCode(cb::d4codeBase(d), 0);
+    const QString table = dbTableName(h).trimmed();
+    const long rec = z4recNo(h);
+    const QString name = cb::f4name(f).trimmed();
+    if (g_unreadable.emplace(table, rec, name).second)
+        ib7show(48,
+                QStringLiteral("Pole ") + name + QStringLiteral(" rekordu %1 bazy ").arg(rec) + table
+                    + QStringLiteral(" nie zawiera liczby."),
+                QStringLiteral("Zapisana wartość '") + trimBlanks(cb::f4ptr(f))
+                    + QStringLiteral("' nie jest liczbą (nie zmieściła się w polu). Liczę ją jako 0."));
+    return 0.0;
+}
+
 bool isCounterKind(const QString& kind) { return kind.mid(1, 2) == QLatin1String("xx"); }
 
 // The kind with "P" resolved to the engine's type letter of the field.
@@ -52,7 +116,7 @@ fmValue numericValue(FIELD4* f)
     const QString raw = trimBlanks(cb::f4ptr(f));
     if (raw.isEmpty()) return fmValue(Money());
     if (auto m = Money::fromText(raw)) return fmValue(*m);
-    return fmValue(cb::f4double(f));
+    return fmValue(numberOf(f, g_writeHandle));
 }
 
 QString numericText(FIELD4* f, QChar variant)
@@ -69,8 +133,8 @@ QString numericText(FIELD4* f, QChar variant)
 
 // Stores an exact number into a numeric field: rounded half away from zero on its
 // decimal digits to the field's decimals and right-aligned in its width. A number too
-// wide for the field goes to the engine's own assignment.
-void storeDecimal(FIELD4* f, const Decimal& value)
+// wide for the field is refused (false).
+bool storeDecimal(FIELD4* f, const Decimal& value)
 {
     const int dec = cb::f4decimals(f);
     const int len = cb::f4len(f);
@@ -81,12 +145,22 @@ void storeDecimal(FIELD4* f, const Decimal& value)
     std::string text = (value.neg && !zero ? "-" : "") + whole;
     if (dec > 0) text += "." + frac;
     if (static_cast<int>(text.size()) > len) {
-        cb::f4assignDouble(f, value.toDouble());
-        return;
+        refuseWide(f, value);
+        return false;
     }
     const QString s = QString::fromLatin1(text.c_str()).rightJustified(len, ' ');
     cb::f4assignNVB(f, s, static_cast<int>(s.size()));
+    return true;
 }
+
+// Names the table of the writes within its scope.
+// The table of the field access within its scope (a handle: names are looked up only
+// for a message).
+struct WriteTable {
+    dbHndl before;
+    explicit WriteTable(dbHndl h) : before(g_writeHandle) { g_writeHandle = h; }
+    ~WriteTable() { g_writeHandle = before; }
+};
 
 void assignText(FIELD4* f, const QString& text) { cb::f4assignNVB(f, text, static_cast<int>(text.size())); }
 
@@ -122,6 +196,7 @@ QString z4readText(dbHndl h, int n)
         if (k != 'V' && k != ' ') {
             if (k == 'R') return xr7readField(h, static_cast<std::int16_t>(n));
             if (isVirtualTable(h)) return vt4readField(h, static_cast<std::int16_t>(n));
+            const WriteTable named(h);
             return z4fieldToText(dbFldPtr(h, n), kind);
         }
     }
@@ -141,6 +216,7 @@ QString z4writeText(const QString& text, dbHndl h, int n)
             QString value = text;
             if (trimBlanks(value).isEmpty() && dbFldFlags(h, n) == DBF_NAMED_DEFAULT) value = dbFldDefault(h, n);
             if (isVirtualTable(h)) return vt4writeField(value, h, static_cast<std::int16_t>(n));
+            const WriteTable named(h);
             return z4textToField(value, dbFldPtr(h, n), kind);
         }
     }
@@ -186,7 +262,10 @@ QString z4textToField(const QString& text, FIELD4* f, const QString& kindIn)
         case 'D': assignText(f, fm4dateFromText(text)); return fm4dateText(cb::f4ptr(f));
         case 'N': {
             const auto value = Decimal::parse(fm4numText(text));
-            storeDecimal(f, value ? *value : Decimal{});
+            if (!value && !trimBlanks(text).isEmpty())
+                refuseText(f, text);
+            else
+                storeDecimal(f, value ? *value : Decimal{});
             return numericText(f, v);
         }
         case 'M': {
@@ -267,7 +346,7 @@ double z4readDouble(dbHndl h, int n)
 {
     z4checkKind(dbFldKind(h, n), 'N');
     FIELD4* f = dbFldPtr(h, n);
-    return f ? cb::f4double(f) : 0.0;
+    return f ? numberOf(f, h) : 0.0;
 }
 
 void z4writeDouble(double value, dbHndl h, int n)
@@ -275,11 +354,16 @@ void z4writeDouble(double value, dbHndl h, int n)
     z4checkKind(dbFldKind(h, n), 'N');
     FIELD4* f = dbFldPtr(h, n);
     if (!f) return;
+    const WriteTable named(h);
     if (auto d = Decimal::fromDouble(value))
         storeDecimal(f, *d);
     else
         cb::f4assignDouble(f, 0.0);
 }
+
+std::int32_t z4refusedWrites() { return g_refusedWrites; }
+
+void z4forgetUnreadable() { g_unreadable.clear(); }
 
 std::int32_t z4readLong(dbHndl h, int n)
 {
@@ -302,7 +386,8 @@ void z4writeLong(std::int32_t value, dbHndl h, int n)
         return;
     }
     z4checkKind(kind, 'N');
-    if (f) cb::f4assignLong(f, value);
+    const WriteTable named(h);
+    if (f) storeDecimal(f, Decimal::fromInt(value));
 }
 
 // --- Whole records -------------------------------------------------------------------

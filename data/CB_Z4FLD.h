@@ -34,6 +34,14 @@ void z4writeDateText(const QString& text, dbHndl h, int n);
 double z4readDouble(dbHndl h, int n);
 // Stored rounded to the field's decimals on the value's decimal digits.
 void z4writeDouble(double value, dbHndl h, int n);
+// Every numeric write (text, number, whole number) stores the value whole or refuses it:
+// a value too wide for its field is not stored, the field keeps its value and a box names
+// the field and the value. The count of refused writes so far, for a caller that must
+// refuse its whole work when one of its writes was refused (compare before and after).
+std::int32_t z4refusedWrites();
+// A numeric field that holds no number (the asterisks of another program) reads as 0 and
+// is reported once per table, record and field; this forgets what was reported.
+void z4forgetUnreadable();
 // A character field gives the number its text begins with, without a kind warning.
 std::int32_t z4readLong(dbHndl h, int n);
 // A character field takes the number zero-padded to its width (a negative number

@@ -152,7 +152,9 @@ std::int16_t z4setRange(dbHndl h, std::int16_t mode, QString& tag, const QString
         r.tag = xr7rangeTag(h, n);
         tag = r.tag;
         result = static_cast<std::int16_t>(n4tagSeek(tbl(h), r.tag, r.from));
-        if (result == 0 && z4inRange(h) != 0) result = z4top(h);
+        // A seek that stops past the key (not found, or the end) may stand outside the
+        // range as well as one that found it; only a failed seek is answered as it is.
+        if (result >= 0 && result != 50 && z4inRange(h) != 0) result = z4top(h);
         if (result != 0) return result;
     } else if (isVirtualTable(h)) {
         vt4tagSelect(h, tag);

@@ -92,6 +92,17 @@ QString du4nextGoodsNr(const QString& branch, std::int32_t goodsKind)
     if (goodsKind > 0) prefix = slow4getText(branch, 7, goodsKind, 8).trimmed();
     const QString upper = prefix.toUpper();
     // Every goods number counts, deleted ones and those the user's filter hides too.
+    // The proposal is the prefix and four digits in the goods number field: a longer
+    // prefix would be stored cut, so that the number shown is not the one stored.
+    const int room = dbFldLen(h, kThNrt) - 4;
+    if (prefix.size() > room) {
+        ib7show(48, QStringLiteral("Przedrostek numeru towaru '") + prefix + QStringLiteral("' jest za długi."),
+                QStringLiteral("Numer towaru ma najwyżej %1 znaków: przedrostek rodzaju towaru może mieć najwyżej %2, "
+                               "aby zmieściły się cztery cyfry numeru. Popraw przedrostek w słowniku rodzajów towarów.")
+                    .arg(room + 4)
+                    .arg(room));
+        return QString();
+    }
     QString result;
     db4SeeAll every(h, true);
     if (!prefix.isEmpty()) {
@@ -105,7 +116,13 @@ QString du4nextGoodsNr(const QString& branch, std::int32_t goodsKind)
             if (!nrt.startsWith(upper)) {
                 result = prefix + QStringLiteral("0001");
             } else {
-                const qint64 rest = nrt.mid(upper.size()).trimmed().toLongLong();
+                // The number after the prefix is its leading digits ("12" of "12X").
+                const QString tail = nrt.mid(upper.size()).trimmed();
+                qsizetype digits = 0;
+                while (digits < tail.size() && digits < 12 && tail.at(digits) >= QLatin1Char('0')
+                       && tail.at(digits) <= QLatin1Char('9'))
+                    ++digits;
+                const qint64 rest = tail.left(digits).toLongLong();
                 for (qint64 b = 1;; ++b) {
                     const QString candidate = prefix + QStringLiteral("%1").arg(rest + b, 4, 10, QLatin1Char('0'));
                     if (z4seek(h, kTagThNRT, candidate.toUpper()) != 0) {

@@ -81,9 +81,16 @@ Money pj4discount2(Money p1, Money p2, Money v)
 
 Money pj4grossUp(Money p, Money q)
 {
-    const __int128 den = 100 * S - p.units(); // (100 - p) in units
-    if (den <= 0) return Money();
-    const __int128 r = money::divRoundHalfEven(__int128(100) * S * q.units(), den);
+    __int128 den = 100 * S - p.units(); // (100 - p) in units
+    if (den == 0) return Money(); // a discount of 100 %: no value before it
+    __int128 num = __int128(100) * S * q.units();
+    // Above 100 % the divisor is negative: the quotient keeps its sign (a negative value
+    // gives a positive one), only a negative result becomes 0.
+    if (den < 0) {
+        den = -den;
+        num = -num;
+    }
+    const __int128 r = money::divRoundHalfEven(num, den);
     if (r < 0) return Money();
     return money::fromWideUnits(r).value_or(Money());
 }

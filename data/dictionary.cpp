@@ -376,6 +376,9 @@ int slow4loadGroup(const QString& branch, int group, int& first, int& last)
 int slow4reload()
 {
     slow4clearCache();
+    // The counter is read before the entries: a change written meanwhile moves it again,
+    // and the next comparison loads that change.
+    const int control = slow4controlRecord();
     const std::int16_t cell = g_h ? db4StateSave(g_h) : std::int16_t(0);
     for (int g = 1; g <= slowMaxGroups; ++g) {
         Group& x = g_groups[static_cast<std::size_t>(g)];
@@ -389,7 +392,7 @@ int slow4reload()
         x.last = last;
     }
     if (cell) db4StateLoad(cell);
-    return slow4controlRecord();
+    return control;
 }
 
 int slow4refresh(const QString& branch, int group, int force)
@@ -574,7 +577,6 @@ int slow4addEntry(const QString& branch, int group, const QString& text1, const 
     if (g_h == 0) return -1;
     ControlLock lock;
     if (lock.result() != 0) return -1;
-    slow4touch();
     const int number = tableHighest(branch, group) + 1;
     if (z4appendStart(g_h, 0) != 0) return -1;
     z4writeStr(branch, g_h, F_IDLAN);
@@ -586,6 +588,9 @@ int slow4addEntry(const QString& branch, int group, const QString& text1, const 
     for (int i = 0; i < 5; ++i) z4writeStr(texts[i], g_h, F_TEXT1 + i);
     if (z4append(g_h) <= 0) return -1;
     writeNow();
+    // The counter moves once the entry is on disk: a workstation that sees the new
+    // counter finds the new entry.
+    slow4touch();
     return number;
 }
 
@@ -605,10 +610,10 @@ int slow4putEntry(const QString& branchIn, int group, int number, const QString&
     for (int i = 0; i < 3; ++i)
         if (!sameName || field(F_TEXT1 + i).isEmpty()) changes << i;
     if (changes.isEmpty()) return 0;
-    slow4touch();
-    z4go(g_h, rec);
+    if (z4go(g_h, rec) != 0) return -1;
     for (int i : changes) z4writeStr(texts[i], g_h, F_TEXT1 + i);
     writeNow();
+    slow4touch();
     return 0;
 }
 
@@ -618,11 +623,9 @@ int slow4setText(const QString& text, const QString& branch, int group, int numb
     ControlLock lock;
     if (lock.result() != 0) return 1;
     if (slow4seekNr(branch, group, number) != 0) return 1;
-    const std::int32_t rec = z4recNo(g_h);
-    slow4touch();
-    z4go(g_h, rec);
     z4writeStr(text, g_h, fieldNo);
     writeNow();
+    slow4touch();
     return 0;
 }
 

@@ -52,6 +52,7 @@ const QString kUnapprovedDate = QStringLiteral("20991230");
 const QString kDeletedDate = QStringLiteral("19000101");
 
 bool g_failed = false;
+std::int32_t g_refusedAtBegin = 0; // the count of refused numeric writes when the save began
 bool g_kasaWritten = false; // the save wrote or removed a cash record
 bool g_inFrame = false; // between zap4Begin and zap4End
 std::int16_t g_zapisz = -1; // the header and line save of this frame: 0 written to its end
@@ -139,7 +140,9 @@ bool zap4TakeSection(std::int32_t bit, std::int16_t minutes, const QString& desc
 }
 
 void zap4SaveFailed() { g_failed = true; }
-bool zap4HasFailed() { return g_failed || tow__SaveFailed(); }
+// A numeric write of the save refused as too wide for its field (its box named it) fails
+// the whole save: no document is kept with a value other than the one worked out.
+bool zap4HasFailed() { return g_failed || tow__SaveFailed() || z4refusedWrites() != g_refusedAtBegin; }
 
 // --- The preparation ------------------------------------------------------------------------
 std::int16_t dok__ZapiszMinutes(std::int32_t lines, bool ownDescription)
@@ -593,6 +596,7 @@ void writeForm(const DokFormValues& form)
 std::int16_t zap4Begin()
 {
     g_failed = false;
+    g_refusedAtBegin = z4refusedWrites();
     g_kasaWritten = false;
     g_zapisz = -1;
     tow__BeginSave();

@@ -14,6 +14,7 @@
 #include "data/CB_Z4REC.h"
 #include "data/T3_DBF.h"
 #include "data/T3_DBF_R.h"
+#include "data/T_PROJ.h"
 #include "data/dictionary.h"
 #include "platform/system/sysclock.h"
 #include "platform/text/cp1250.h"
@@ -93,6 +94,16 @@ Fixed mulFixed(double price, double qty)
     const Fixed cents = Fixed(price * 100.0 + (price < 0 ? -0.5 : 0.5));
     const Fixed thousandths = Fixed(qty * 1000.0 + (qty < 0 ? -0.5 : 0.5));
     return cents * thousandths;
+}
+
+// A line's value as the document itself gives it: price times quantity in money,
+// rounded once to the grosz with the document's own rounding.
+Fixed lineValue(double price, double qty)
+{
+    const Fixed cents = Fixed(price * 100.0 + (price < 0 ? -0.5 : 0.5));
+    const Fixed thousandths = Fixed(qty * 1000.0 + (qty < 0 ? -0.5 : 0.5));
+    const Money value = pj4round(3, Money::fromUnits(cents * 100) * Money::fromUnits(thousandths * 10));
+    return Fixed(value.units()) * 10;
 }
 
 // The decimal text with the suite's decimal separator and only the fraction digits it needs.
@@ -587,7 +598,7 @@ void writeDocument(ExpFile& f, const DocForm& form)
             const std::int32_t goods = z4readLong(l, F_TD_IDT);
             seekGoodsOrTell(branch, goods);
             goodsLine(f, t, branch, plainNumber(toFixed(qty)), moneyText(toFixed(price)), vat,
-                      moneyText(mulFixed(price, qty)), moneyText(toFixed(dbl(hTowHurt, "CENA"))));
+                      moneyText(lineValue(price, qty)), moneyText(toFixed(dbl(hTowHurt, "CENA"))));
         }
         z4setRange(l, RANGE_NONE, tag, QString(), QString());
     }
@@ -788,8 +799,8 @@ std::int16_t exp4StanyKons(std::int32_t settlementRec)
                         price = z4readDouble(hTowDok, F_TD_CENA);
                 }
                 const double q = double(qty) / double(kFixedScale);
-                const Fixed value = mulFixed(price, q);
-                sum += (value >= 0 ? (value + 5) / 10 : (value - 5) / 10) * 10;
+                const Fixed value = lineValue(price, q);
+                sum += value; // the sum of the values as printed
                 goodsLine(f, t, branch, plainNumber(qty), moneyText(toFixed(price)), std::int16_t(num(hTowHurt, "VAT")),
                           moneyText(value), moneyText(toFixed(dbl(hTowHurt, "CENA"))));
                 progress(t);

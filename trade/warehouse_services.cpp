@@ -1,6 +1,7 @@
 #include "trade/warehouse_services.h"
 
 #include "trade/dokkinds.h"
+#include "trade/T3_TM.h"
 #include "trade/texts.h"
 
 #include "data/BQ_FILE.h"
@@ -46,13 +47,16 @@ bool gp__Available() { return true; }
 std::int16_t gp__CheckStock(std::int32_t goods, Money& quantity)
 {
     if (hTowMag == 0) return 0;
-    Money available;
-    QString tag = QStringLiteral("TmIDT");
-    const QString key = fl4.branchId + QStringLiteral("%1").arg(goods, 7, 10, QLatin1Char('0'));
-    for (std::int16_t r = z4setRange(hTowMag, RANGE_KEYS, tag, key, key); r == 0; r = z4skip(hTowMag, 1))
-        available += Money::fromDouble(z4readDouble(hTowMag, F_TM_DYSP)).value_or(Money());
-    z4setRange(hTowMag, RANGE_NONE, tag, QString(), QString());
+    // The stock over all warehouses as the stock module counts it: a kit's from its
+    // components (its own record holds none).
+    Money available, physical;
+    std::int16_t uncontrolled = 0;
+    {
+        db4KeepState keep(hTowMag);
+        uncontrolled = tm4StanAll(fl4.branchId, goods, available, physical);
+    }
     if (available >= quantity) return 0;
+    if (uncontrolled != 0 && available.isZero()) return 0; // no stock is kept for it
     QString name;
     if (hTowHurt != 0 && z4seek(hTowHurt, QStringLiteral("ThIDT"), dbf4keyThIDT(fl4.branchId, goods)) == 0)
         name = z4readStr(hTowHurt, F_TH_NAZWA);

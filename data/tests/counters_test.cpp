@@ -242,6 +242,130 @@ TEST_F(DataFolderTest, BrokenCountersFileIsDroppedAndRebuilt)
     EXPECT_EQ(c4NextCounter(h, 1), 0);
 }
 
+// A shared control table left damaged: a whole record past the header's count (a
+// workstation died inside an append) is taken in at the start and the table opens with
+// every record; a file cut inside its counted records is reported in a box naming the
+// file, and the program ends at once instead of trying the start again and again.
+TEST_F(DataFolderTest, ADamagedSharedTableIsMendedOrReportedAtTheStart)
+{
+    const auto setCount = [&](const QString& file, quint32 n) {
+        QFile f(dir.filePath(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const char c[4] = {char(n), char(n >> 8), char(n >> 16), char(n >> 24)};
+        ASSERT_TRUE(f.seek(4));
+        ASSERT_EQ(f.write(c, 4), 4);
+    };
+    const auto cutBy = [&](const QString& file, qint64 bytes) {
+        QFile f(dir.filePath(file));
+        ASSERT_TRUE(f.resize(f.size() - bytes));
+    };
+    // The tables as a first start makes them: 50 sections, the goods' counter at 8.
+    {
+        b4_Enable(1);
+        ASSERT_GT(b4_Open(), 0);
+        const dbHndl h = towary({8});
+        u4setCounter(h, 1, "ID");
+        ASSERT_EQ(c4NextCounter(h, 0), 9);
+        b4_resetForTests();
+        c4closeShared(countersHandle);
+        c4resetForTests();
+        fl4closeAll();
+        QFile::remove(dir.filePath("TOWARY.DBF"));
+        QFile::remove(dir.filePath("TOWARY.CDX"));
+    }
+    struct Saved {
+        QByteArray lock, counters;
+    } saved;
+    for (const char* name : {"LOCK.DBF", "COUNTERS.DBF"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        (qstrcmp(name, "LOCK.DBF") == 0 ? saved.lock : saved.counters) = f.readAll();
+    }
+    const struct {
+        const char* file;
+        bool cut;
+    } cases[] = {{"LOCK.DBF", false}, {"LOCK.DBF", true}, {"COUNTERS.DBF", false}, {"COUNTERS.DBF", true}};
+    for (const auto& x : cases) {
+        SCOPED_TRACE(testing::Message() << x.file << (x.cut ? " cut" : " uncounted"));
+        const bool lock = qstrcmp(x.file, "LOCK.DBF") == 0;
+        for (const char* name : {"LOCK.DBF", "COUNTERS.DBF"}) {
+            QFile f(dir.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(qstrcmp(name, "LOCK.DBF") == 0 ? saved.lock : saved.counters);
+        }
+        const quint32 records = lock ? 50 : 1;
+        if (x.cut)
+            cutBy(x.file, 30); // inside the last counted record (and its end mark)
+        else
+            setCount(x.file, records - 1);
+        resetProgramForTests();
+        registerProgram([](int16&, int16&, int16&, int16& r) { r = 0; }, [this] { ended = true; });
+        ended = false;
+        ib7seam::clearBoxes();
+        ib7seam::setDefault(IB7_YES);
+        // The start: the sections table, then the goods linked to their counter.
+        b4_Enable(1);
+        const dbHndl locks = b4_Open();
+        dbHndl goods = 0;
+        if (!appEndCalled()) {
+            QFile::remove(dir.filePath("TOWARY.DBF"));
+            QFile::remove(dir.filePath("TOWARY.CDX"));
+            goods = towary({8});
+            u4setCounter(goods, 1, "ID");
+        }
+        if (x.cut) {
+            EXPECT_TRUE(appEndCalled());
+            EXPECT_TRUE(ended);
+            ASSERT_FALSE(ib7seam::boxes().empty());
+            const auto& box = ib7seam::boxes().back();
+            EXPECT_TRUE(box.title.contains(dir.filePath(x.file))) << box.title.toStdString();
+            EXPECT_TRUE(box.title.contains(lock ? "LOCK.DBF" : "COUNTERS.DBF"));
+            if (lock) { EXPECT_EQ(locks, 0); }
+        } else {
+            EXPECT_FALSE(appEndCalled());
+            EXPECT_GT(locks, 0);
+            EXPECT_TRUE(ib7seam::boxes().empty());
+            Other other(dir.path());
+            EXPECT_EQ(other.count(x.file), long(records));
+            if (lock) {
+                EXPECT_EQ(other.get("LOCK.DBF", 50, 1), "50");
+            } else {
+                EXPECT_EQ(c4NextCounter(goods, 0), 9);
+            }
+        }
+        b4_resetForTests();
+        c4closeShared(countersHandle);
+        c4resetForTests();
+        fl4closeAll();
+    }
+}
+
+// The engine closes every table (a start's repair pass) and the tables are opened again
+// in other slots: the counters table comes back with them, and the goods linked again
+// take their own IDs on.
+TEST_F(DataFolderTest, ATableLinkedAfterEveryTableClosedTakesItsOwnIds)
+{
+    dbHndl h = towary({8});
+    u4setCounter(h, 1, "ID");
+    EXPECT_EQ(c4NextCounter(h, 1), 9);
+    fl4closeAll();
+    // Another table now stands in the goods' old slot; the goods come after it.
+    DATA4* other = cb::d4create(dbEngine, dir.filePath("INNA"), kTowary, nullptr);
+    ASSERT_NE(other, nullptr);
+    const dbHndl o = fl4allocHandle();
+    datatest::fillSlot(o, other, "INNA");
+    h = fl4allocHandle();
+    DATA4* d = cb::d4open(dbEngine, dir.filePath("TOWARY"));
+    ASSERT_NE(d, nullptr);
+    datatest::fillSlot(h, d, "TOWARY");
+    u4setCounter(h, 1, "ID");
+    EXPECT_EQ(c4NextCounter(h, 1), 10);
+    Other w(dir.path());
+    EXPECT_EQ(w.count("COUNTERS"), 1);
+    EXPECT_EQ(w.get("COUNTERS", 1, 1), "10");
+    EXPECT_FALSE(ended);
+}
+
 // --- Critical sections ------------------------------------------------------------------
 
 class SectionsTest : public DataFolderTest {

@@ -128,7 +128,7 @@ TEST_F(GoodsUtils, NextGoodsNumberByPrefix)
     const struct {
         int kind;
         const char* prefix;
-    } kinds[] = {{1, "AB"}, {2, "p"}, {3, "Z"}, {4, ""}};
+    } kinds[] = {{1, "AB"}, {2, "p"}, {3, "Z"}, {4, ""}, {5, "Q"}, {6, "ABCDEFGHIJK"}, {7, "ABCDEFGHIJ"}};
     for (const auto& k : kinds) {
         ASSERT_GE(slow4putEntry("B", 7, k.kind, QStringLiteral("Rodzaj %1").arg(k.kind), "", "", "", false), 0);
         ASSERT_GE(slow4setText(k.prefix, "B", 7, k.kind, 8), 0);
@@ -165,6 +165,18 @@ TEST_F(GoodsUtils, NextGoodsNumberByPrefix)
     goods(9, "9");
     goods(8, "10");
     EXPECT_EQ(du4nextGoodsNr("B", 0), "11");
+
+    // The number after the prefix is its leading digits; a prefix that leaves no room for
+    // four digits in the goods number is refused with a box, never proposed cut.
+    goods(12, "Q12X");
+    ib7seam::setDefault(IB7_OK);
+    ib7seam::clearBoxes();
+    EXPECT_EQ(du4nextGoodsNr("B", 5), "Q0013");
+    EXPECT_EQ(du4nextGoodsNr("B", 7), "ABCDEFGHIJ0001");
+    EXPECT_TRUE(ib7seam::boxes().empty());
+    EXPECT_EQ(du4nextGoodsNr("B", 6), "");
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_TRUE(ib7seam::boxes()[0].title.contains("ABCDEFGHIJK"));
 }
 
 TEST_F(GoodsUtils, NameMovesAndDiscounts)

@@ -6,6 +6,10 @@
 //   dict_peer <data folder> wait-fill                     fill once stdin gives a line
 //   dict_peer <data folder> wait-texts <n> <prefix>       n standard texts of group 1
 //                                                         added once stdin gives a line
+//   dict_peer <data folder> watch <group>                 caches the group, says "ready",
+//                                                         then for every line "look <number>"
+//                                                         compares the change counter (forced)
+//                                                         and answers TEXT1 of that entry
 
 #include "data/BQ_FILE.h"
 #include "data/CB_ENGINE.h"
@@ -18,6 +22,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
 
 int main(int argc, char** argv)
@@ -57,6 +62,27 @@ int main(int argc, char** argv)
     dbHndl h = 0;
     for (int pass = 0; pass < 5 && h == 0; ++pass) h = slow4open(0);
     if (h == 0) return 3;
+    if (what == "watch" && argc >= 4) {
+        const int group = std::atoi(argv[3]);
+        if (slow4cacheGroup("B", group) != 0) return 5;
+        std::fputs("ready\n", stdout);
+        std::fflush(stdout);
+        std::string line;
+        for (int c = 0; ::read(0, &c, 1) == 1;) {
+            if (c != '\n') {
+                line += static_cast<char>(c);
+                continue;
+            }
+            if (line.rfind("look ", 0) == 0) {
+                slow4refresh("B", group, -1);
+                std::printf("%s\n", slow4getText("B", group, std::atoi(line.c_str() + 5), 6).toUtf8().constData());
+                std::fflush(stdout);
+            }
+            line.clear();
+        }
+        fl4closeAll();
+        return 0;
+    }
     if (what == "set" && argc >= 6) {
         if (slow4setText(QString::fromUtf8(argv[5]), "B", std::atoi(argv[3]), std::atoi(argv[4]), 6) != 0) return 4;
     } else if (what == "fill" || what == "wait-fill") {

@@ -8,9 +8,12 @@
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4REC.h"
 #include "data/dictionary.h"
+#include "platform/engine/c4.h"
 #include "platform/system/sysclock.h"
+#include "platform/testsupport/peer.h"
 
 #include <QCoreApplication>
+#include <functional>
 #include <map>
 
 using namespace schematest;
@@ -227,6 +230,54 @@ TEST_F(Dictionary, AnotherWorkstationsChangeReachesTheCache)
     EXPECT_TRUE(slow4freeze(false));
     slow4refresh(B, 3, -1);
     EXPECT_EQ(slow4getText(B, 3, 1, 6), "kg.");
+}
+
+// Another workstation compares the change counter between every two record writes of
+// a change made here (its looks run inside this engine's writes): whatever moment it
+// looks at, the change reaches it once it looks after the change.
+TEST_F(Dictionary, AChangeReachesAWorkstationThatLooksBetweenItsWrites)
+{
+    ASSERT_NE(open(), 0);
+    const QString B = "B";
+    ASSERT_EQ(slow4addEntry(B, 3, "szt.", "0", "", "", true, "", ""), 1);
+    z4flush(slow4handle());
+    testsupport::PeerProcess peer;
+    ASSERT_TRUE(peer.start(QStringLiteral("dict_peer"), {dataPath.chopped(1), "watch", "3"}));
+    ASSERT_EQ(peer.readLine().value_or("(none)"), "ready");
+    struct Watch {
+        testsupport::PeerProcess* peer;
+        QString look;
+        QStringList seen;
+    } watch{&peer, {}, {}};
+    code4writeObserver(
+        dbEngine,
+        [](void* context, engine::Table&, long, const char*, bool) {
+            auto* w = static_cast<Watch*>(context);
+            w->peer->send(w->look);
+            w->seen << w->peer->readLine().value_or("(none)");
+            return 0;
+        },
+        &watch);
+    const struct {
+        const char* road;
+        std::function<void()> change;
+        int number;
+        QString text;
+    } roads[] = {
+        {"setText", [&] { ASSERT_EQ(slow4setText("sztuka", B, 3, 1, 6), 0); }, 1, "sztuka"},
+        {"putEntry", [&] { ASSERT_EQ(slow4putEntry(B, 3, 1, "opak.", "0", "", "", true), 0); }, 1, "opak."},
+        {"addEntry", [&] { ASSERT_EQ(slow4addEntry(B, 3, "kg.", "0", "", "", false, "", ""), 2); }, 2, "kg."},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        watch.look = QStringLiteral("look %1").arg(r.number);
+        watch.seen.clear();
+        r.change();
+        EXPECT_GE(watch.seen.size(), 2) << watch.seen.join(',').toStdString();
+        peer.send(watch.look);
+        EXPECT_EQ(peer.readLine().value_or("(none)"), r.text);
+    }
+    code4writeObserver(dbEngine, nullptr, nullptr);
 }
 
 // --- Default content ------------------------------------------------------------------------

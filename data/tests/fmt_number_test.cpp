@@ -103,13 +103,13 @@ TEST_F(Formats, RequestsResolveToTheirKinds)
     EXPECT_EQ(fm4number(7.0, -3), "7,00");
 }
 
-TEST_F(Formats, UndefinedKindsGiveAnEmptyText)
+TEST_F(Formats, UndefinedKindsGiveTheErrorMarker)
 {
-    EXPECT_EQ(fm4number(1234.5, 6), "");
-    EXPECT_EQ(fm4number(1234.5, 1000), "");
+    EXPECT_EQ(fm4number(1234.5, 6), "000");
+    EXPECT_EQ(fm4number(1234.5, 1000), "000");
     fm4resetForTests(); // as before fm4initFormats
-    EXPECT_EQ(fm4number(1234.5, 1), "");
-    EXPECT_EQ(fm4money(1234.5), "");
+    EXPECT_EQ(fm4number(1234.5, 1), "000");
+    EXPECT_EQ(fm4money(1234.5), "000");
 }
 
 TEST_F(Formats, DefinedKindsTakeTheirDefaults)
@@ -121,7 +121,7 @@ TEST_F(Formats, DefinedKindsTakeTheirDefaults)
     EXPECT_EQ(fm4number(0, 8), "0,0");
     EXPECT_EQ(fm4number(QDate(2024, 1, 1), 8), "brak");
     EXPECT_EQ(fm4number(fmValue(), 8), "brak");
-    EXPECT_EQ(fm4number(1.0, 7), ""); // grown over, never defined
+    EXPECT_EQ(fm4number(1.0, 7), "000"); // grown over, never defined
     EXPECT_EQ(fm4number(1234.5, 1), "1 234,50"); // the kinds already there stay
     const numFormat f = fm4format(8);
     EXPECT_EQ(f.fracNeg, "-0.0");
@@ -172,9 +172,21 @@ TEST_F(Formats, NumTextNormalisesTypedNumbers)
         {"1.234,56", "1234.56"},
         {"1.234.567,89", "1234567.89"},
         {"1,234,567.89", "1234567.89"},
-        {"1.234.567", ""}, // two decimal points of one kind: refused
-        {"1,234,567", ""},
+        // The same point before each group of three digits: group separators.
+        {"1.234.567", "1234567"},
+        {"1,234,567", "1234567"},
+        {"-1.234.567 zł", "-1234567"},
+        {"1.23.456", ""}, // the same point twice otherwise: no number
+        {"1.234.56", ""},
         {"1,2.3,4", ""},
+        // A point that no digit follows is no decimal point: the comma before it is.
+        {"12,5.", "12.5"},
+        {"12,50 zł.", "12.50"},
+        {"12,50 (zł.)", "12.50"},
+        {"-12,50 zł.", "-12.50"},
+        {"1.234,50 zł.", "1234.50"},
+        {"12.", "12"},
+        {"   ", ""},
         {"1,5E3", "1500,00000000"},
         {"-1,5E3", "-1500,00000000"},
         {"1.5e-3", "0,00150000"},
@@ -205,7 +217,8 @@ TEST_F(Formats, DisplayNumberAndMoney)
         {"1234,5", "1 234,5", "1 234,50"},
         {"1234,567", "1 234,57", "1 234,57"},
         {",5", ",5", "0,50"},
-        {"1.234.567", "", ""},
+        {"1.234.567", "1 234 567", "1 234 567,00"},
+        {"1.23.456", "", ""},
         {"x", "", ""},
         {QDate(2024, 1, 1), "", ""},
         {fmValue(), "", ""},

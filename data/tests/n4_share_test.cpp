@@ -4,6 +4,8 @@
 // The clock is frozen, so the pauses and the wait box's 500 ms cost no real time.
 
 #include "n4_fixture.h"
+#include "data/CB_FTEXT.h"
+#include "data/CB_Z4REC.h"
 #include "platform/testsupport/peer.h"
 
 #include <QFile>
@@ -186,6 +188,79 @@ TEST_F(LockRetry, AConflictReleasedInTheSecondCycleClosesTheWaitBox)
     EXPECT_FALSE(ib7form().isLoaded());
     EXPECT_EQ(peer.ask("read 2 2"), u("zapis ąę").toStdString());
     EXPECT_EQ(peer.ask("lock 2"), "0");
+}
+
+// A step that must first write the changed current record, refused: the peer holds its
+// lock through every retry and the user gives up (Cancel, then No), or the engine refuses
+// the write (the table opened read-only). The step answers a failure, the table stays on
+// the record with its changes, and no write lands in another record.
+TEST_F(LockRetry, ARefusedAppendStartOrMoveIsAFailureAndWritesNothingElsewhere)
+{
+    enum Road { AppendStart, AppendStartWithId, PrepareWriteOf3 };
+    const struct {
+        Road road;
+        bool readOnly;
+    } cases[] = {{AppendStart, false}, {AppendStartWithId, false}, {PrepareWriteOf3, false},
+                 {AppendStart, true},  {AppendStartWithId, true},  {PrepareWriteOf3, true}};
+    // The counter link of a table with an ID field: the next ID is 77.
+    z4setCounterLink({[](dbHndl) { return std::int16_t(1); }, [](dbHndl) { return 1; }, [](dbHndl) { return 77; }});
+    ib7seam::setDefault(IB7_YES); // the error reports go on working
+    for (const auto& x : cases) {
+        SCOPED_TRACE(testing::Message() << "road " << x.road << (x.readOnly ? " read-only" : " locked"));
+        ib7seam::clearBoxes();
+        pauses.clear();
+        retryNumbers.clear();
+        dbHndl t = h;
+        if (x.readOnly) {
+            closeSlot(h);
+            cb::code4readOnly(c, 1);
+            t = openInSlot(c, dir.path(), "BANKI");
+            cb::code4readOnly(c, 0);
+            ASSERT_NE(t, 0);
+            n4setRetryObserver(nullptr);
+        } else {
+            observe([](int n) {
+                if (n == 5) {
+                    ib7seam::answerModeless(IB7_CANCEL);
+                    ib7seam::answer(IB7_NO);
+                }
+            });
+        }
+        ASSERT_EQ(n4go(dbTables[t], 2), 0);
+        cb::f4assignNVB(dbFldPtr(t, 2), u("zapis ąę"), 20);
+        std::int32_t rec = 3;
+        const int r = x.road == AppendStart ? n4AppendStart(dbTables[t], 0)
+            : x.road == AppendStartWithId   ? z4appendStart(t, 0)
+                                            : z4prepareWrite(t, rec);
+        if (x.road == PrepareWriteOf3) {
+            EXPECT_NE(r, 0);
+        } else {
+            EXPECT_LT(r, 0);
+        }
+        EXPECT_FALSE(ib7seam::boxes().empty());
+        // Still the record asked before, with its own changes and ID.
+        EXPECT_EQ(cb::d4recNo(dbData(t)), 2);
+        EXPECT_EQ(cb::f4ptr(dbFldPtr(t, 1)).trimmed(), "R2");
+        EXPECT_EQ(cb::f4ptr(dbFldPtr(t, 2)).trimmed(), u("zapis ąę"));
+        if (x.readOnly) {
+            cb::d4changedVB(dbData(t), 0);
+            closeSlot(t);
+            h = openInSlot(c, dir.path(), "BANKI");
+        } else {
+            // Once the peer lets go, the change goes into record 2 and nowhere else.
+            n4setRetryObserver(nullptr);
+            EXPECT_EQ(peer.ask("unlock"), "0");
+            EXPECT_EQ(n4flushRec(dbTables[t]), 0);
+            EXPECT_EQ(peer.ask("read 2 2"), u("zapis ąę").toStdString());
+            cb::f4assignNVB(dbFldPtr(t, 2), u("name 2"), 20);
+            EXPECT_EQ(n4flushRec(dbTables[t]), 0);
+            ASSERT_EQ(peer.ask("lock 2"), "0");
+        }
+        EXPECT_EQ(peer.ask("read 3 1"), "R3");
+        EXPECT_EQ(peer.ask("read 3 2"), "name 3");
+        EXPECT_EQ(cb::d4recCountDo(dbData(h)), 3);
+    }
+    z4setCounterLink({});
 }
 
 // The same protocol in a program started by the test: the peer runs the write, this

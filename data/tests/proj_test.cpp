@@ -104,7 +104,11 @@ TEST_F(Proj, GrossUp)
     EXPECT_EQ(pj4grossUp(m("-25"), m("100")), m("80"));
     EXPECT_EQ(pj4grossUp(m("10"), m("-90")), Money()); // negative: 0
     EXPECT_EQ(pj4grossUp(m("100"), m("90")), Money()); // nothing to work back from
-    EXPECT_EQ(pj4grossUp(m("150"), m("90")), Money());
+    EXPECT_EQ(pj4grossUp(m("150"), m("90")), Money()); // -180: negative, 0
+    // Above 100 % the formula still holds: a negative value works back to a positive one.
+    EXPECT_EQ(pj4grossUp(m("150"), m("-10")), m("20"));
+    EXPECT_EQ(pj4grossUp(m("200"), m("-5")), m("5"));
+    EXPECT_EQ(pj4grossUp(m("100.0001"), m("0")), Money());
 }
 
 TEST_F(Proj, Interest)

@@ -614,3 +614,115 @@ TEST_F(Schema, DocumentTableMissingAFieldIsReportedAndRepaired)
 }
 
 } // namespace
+
+// Every numeric field of the document, line, goods and stock tables takes the widest value
+// that fits on each road into it (typed text, a computed number, a whole number) and
+// reads it back; one digit more is refused on each road with a box naming the field and
+// the value, the field keeping its value. A field another program stored as asterisks
+// reads as 0, reported once.
+TEST_F(Schema, ANumberTooWideForItsFieldIsRefusedOnEveryRoadAndNeverStored)
+{
+    const struct {
+        const char* table;
+        dbHndl (*open)(dbHndl&, int);
+        dbHndl* handle;
+    } tables[] = {{"DOKUMENT", dbf4openDokument, &hDokument},
+                  {"TOW_DOK", dbf4openTowDok, &hTowDok},
+                  {"TOW_HURT", dbf4openTowHurt, &hTowHurt},
+                  {"TOW_MAG", dbf4openTowMag, &hTowMag}};
+    enum Road { Typed, Computed, Whole };
+    ib7seam::setDefault(IB7_OK);
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.table);
+        const dbHndl h = openInPasses([&] { return t.open(*t.handle, 0); });
+        ASSERT_NE(h, 0);
+        std::int32_t rec = 0;
+        ASSERT_EQ(z4prepareWrite(h, rec), 0);
+        int numeric = 0;
+        for (int n = 1; n <= z4numFields(h); ++n) {
+            FIELD4* f = dbFldPtr(h, n);
+            if (f4type(f) != 'N' || dbFldKind(h, n).mid(1, 2) == "xx") continue;
+            ++numeric;
+            const int len = f4len(f), dec = f4decimals(f);
+            const QString name = dbFldName(h, n);
+            // The widest: nines in every place, the point taking one; one more: a digit more.
+            const QString whole(dec > 0 ? len - dec - 1 : len, '9');
+            const QString widest = whole + (dec > 0 ? "." + QString(dec, '9') : QString());
+            const QString wider = "1" + widest;
+            for (Road road : {Typed, Computed, Whole}) {
+                if (road == Whole && (dec > 0 || len > 9)) continue;
+                SCOPED_TRACE(testing::Message() << name.toStdString() << " road " << road);
+                const auto put = [&](const QString& v) {
+                    if (road == Typed)
+                        z4writeText(QString(v).replace('.', ','), h, n);
+                    else if (road == Computed)
+                        z4writeDouble(v.toDouble(), h, n);
+                    else
+                        z4writeLong(v.toInt(), h, n);
+                };
+                ib7seam::clearBoxes();
+                const std::int32_t refused = z4refusedWrites();
+                put(widest);
+                EXPECT_EQ(QString::fromLatin1(QByteArray(f4ptr(f), f4len(f))).trimmed(), widest);
+                EXPECT_DOUBLE_EQ(z4readDouble(h, n), widest.toDouble());
+                EXPECT_TRUE(ib7seam::boxes().empty());
+                put(wider);
+                EXPECT_EQ(QString::fromLatin1(QByteArray(f4ptr(f), f4len(f))).trimmed(), widest);
+                EXPECT_EQ(z4refusedWrites(), refused + 1);
+                ASSERT_EQ(ib7seam::boxes().size(), 1u);
+                const auto& box = ib7seam::boxes()[0];
+                EXPECT_TRUE(box.title.contains(QString(t.table) + "." + name)) << box.title.toStdString();
+                EXPECT_TRUE(box.title.contains(QString(wider).replace('.', ','))) << box.title.toStdString();
+            }
+        }
+        EXPECT_GT(numeric, 0);
+        // Asterisks stored by another program: 0 in every sum, told once.
+        int first = 0;
+        for (int n = 1; n <= z4numFields(h) && first == 0; ++n)
+            if (f4type(dbFldPtr(h, n)) == 'N' && dbFldKind(h, n).mid(1, 2) != "xx") first = n;
+        FIELD4* f = dbFldPtr(h, first);
+        f4assign(f, QByteArray(f4len(f), '*').constData());
+        ib7seam::clearBoxes();
+        z4forgetUnreadable();
+        EXPECT_EQ(z4readDouble(h, first), 0.0);
+        EXPECT_EQ(z4readDouble(h, first), 0.0);
+        EXPECT_EQ(z4readText(h, first), z4readText(h, first));
+        ASSERT_EQ(ib7seam::boxes().size(), 1u);
+        EXPECT_TRUE(ib7seam::boxes()[0].title.contains(dbFldName(h, first)));
+        EXPECT_TRUE(ib7seam::boxes()[0].title.contains(t.table));
+        z4blank(h);
+        z4flush(h);
+    }
+}
+
+// A typed amount keeps its value in a money field, or is refused with a box and the field
+// keeps what it held; a blank text is 0.
+TEST_F(Schema, ATypedAmountKeepsItsValueOrIsRefused)
+{
+    const dbHndl h = openInPasses([&] { return dbf4openDokument(hDokument, 0); });
+    ASSERT_NE(h, 0);
+    std::int32_t rec = 0;
+    ASSERT_EQ(z4prepareWrite(h, rec), 0);
+    const int n = z4fieldNumber(h, "SNETTO");
+    ASSERT_GT(n, 0);
+    ib7seam::setDefault(IB7_OK);
+    const struct {
+        const char* typed;
+        const char* stored; // nullptr: refused
+    } cases[] = {
+        {"12,5.", "12.50"},         {"12,50 zł.", "12.50"},  {"12,50 (zł.)", "12.50"}, {"1.234.567", "1234567.00"},
+        {"1 234,56 zł", "1234.56"}, {"1,234.56", "1234.56"}, {"-12,50", "-12.50"},     {"12-", "12.00"},
+        {"1.234.56", nullptr},      {"abc", nullptr},        {"1.23.4", nullptr},      {"  ", "0.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        z4writeText("77,70", h, n);
+        ib7seam::clearBoxes();
+        z4writeText(QString::fromUtf8(c.typed), h, n);
+        const QString stored = QString::fromLatin1(QByteArray(f4ptr(dbFldPtr(h, n)), 11)).trimmed();
+        EXPECT_EQ(stored, c.stored ? QString(c.stored) : QString("77.70"));
+        EXPECT_EQ(ib7seam::boxes().size(), c.stored ? 0u : 1u);
+    }
+    z4blank(h);
+    z4flush(h);
+}

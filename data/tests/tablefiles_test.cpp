@@ -7,10 +7,12 @@
 #include "data/CB_ENGINE.h"
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"
+#include "data/killpoint.h"
 
 #include "platform/engine/c4.h"
 #include "platform/forms/testing/formtester.h"
 #include "platform/testsupport/peer.h"
+#include "platform/system/sysclock.h"
 #include "platform/text/cp1250.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
@@ -27,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -572,6 +576,70 @@ TEST_F(TableFiles, RepairKeepsMemosAndNumbersInTheirNewPlaces)
     EXPECT_EQ(fl4repair(0, "TOWARY", f), 100);
     EXPECT_EQ(rowsOf("TOWARY.DBF"), QStringList({"1|A|12.500|Opis pierwszy", "2|B|-3.750|"}));
     EXPECT_TRUE(exists("TOWARY.BCT"));
+}
+
+// A repair stopped dead at each record it copies and at each step of putting the new
+// table in place: the real name holds the old table whole (or, while the old one waits as
+// the backup, nothing that opens), and the next start puts the backup back, removes the
+// unfinished table with a box, and repairs again to the same result as an unbroken run.
+TEST_F(TableFiles, ARepairKilledAtAnyStepLeavesAWholeTableForTheNextStart)
+{
+    const std::vector<std::vector<const char*>> rows = {{"1", "A", "12.50", "Opis pierwszy"},
+                                                        {"2", "B", "-3.75", ""},
+                                                        {"3", "C", "1.00", "Trzeci"},
+                                                        {"4", "D", "2.00", ""},
+                                                        {"5", "E", "3.00", "Piąty"}};
+    const QStringList oldRows
+        = {"1|A|12.50|Opis pierwszy", "2|B|-3.75|", "3|C|1.00|Trzeci", "4|D|2.00|", "5|E|3.00|Piąty"};
+    const QStringList newRows
+        = {"1|A|12.500|Opis pierwszy", "2|B|-3.750|", "3|C|1.000|Trzeci", "4|D|2.000|", "5|E|3.000|Piąty"};
+    dbFieldList f = schema();
+    f.resize(4);
+    fl4defField(f[2], "CENA", "N", 12, 3);
+    fl4defField(f[3], "OPIS", "M", 10, 0);
+    const struct {
+        const char* point;
+        bool backupPutBack;
+    } cases[] = {{"repair-record:1", false},  {"repair-record:3", false},  {"repair-record:5", false},
+                 {"repair-exchange:1", true}, {"repair-exchange:2", true}, {"repair-exchange:3", true}};
+    sysclock::setNow(QDateTime(QDate(2026, 3, 2), QTime(9, 0))); // the notices' pauses take no time
+    for (const auto& x : cases) {
+        SCOPED_TRACE(x.point);
+        fl4closeAll();
+        QDir(dataPath).removeRecursively();
+        writeTable("TOWARY",
+                   {{"ID", 'C', 6, 0, 0}, {"NAZWA", 'C', 20, 0, 0}, {"CENA", 'N', 8, 2, 0}, {"OPIS", 'M', 10, 0, 0}},
+                   rows);
+        fileOptions = FL4_NOBOX | FL4_QUIET;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::setenv("SUITE_KILL_POINT", x.point, 1);
+            killpoint::reload();
+            fl4repair(0, "TOWARY", f);
+            ::_exit(3); // the kill point was not reached
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        if (!x.backupPutBack) { EXPECT_EQ(rowsOf("TOWARY.DBF"), oldRows); }
+        EXPECT_TRUE(exists("TMP_REP.DBF"));
+        // The next start: the worker's passes, every question answered Yes.
+        fileOptions = 0;
+        ib7seam::clearBoxes();
+        ib7seam::setDefault(IB7_YES);
+        const dbHndl h = openInPasses(nullptr, f);
+        ASSERT_NE(h, 0);
+        EXPECT_EQ(ends, 0);
+        EXPECT_TRUE(anyBoxHas("Usunąłem niedokończony plik naprawy"));
+        EXPECT_EQ(anyBoxHas("Przywróciłem pierwotną bazę z kopii"), x.backupPutBack);
+        fl4closeAll();
+        EXPECT_EQ(rowsOf("TOWARY.DBF"), newRows);
+        EXPECT_EQ(rowsOf("TOWARY.BCK"), oldRows);
+        EXPECT_FALSE(exists("TMP_REP.DBF"));
+        EXPECT_FALSE(exists("TMP_REP.FPT"));
+    }
+    sysclock::useRealTime();
 }
 
 TEST_F(TableFiles, MoreDecimalsThanDefinedIsFatal)

@@ -6,6 +6,8 @@
 #include "data/BQ_FMT.h"
 #include "data/tests/z4_helper.h"
 #include "platform/engine/c4.h"
+#include "platform/forms/testing/formtester.h"
+#include "ui/MV_IBOX.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -147,8 +149,12 @@ TEST_F(FieldTest, NumbersAreRoundedOnTheirDecimalDigits)
     const Case cases[] = {
         {"N1 ", 4, "1 234,565", "     1234.57"}, {"N1 ", 4, "1.005", "        1.01"},
         {"N1 ", 4, "-0,004", "        0.00"},    {"N1 ", 4, "1,234.5", "     1234.50"},
-        {"N1 ", 4, "abc", "        0.00"},       {"N1 ", 5, "2,0005", "     2.001"},
+        {"N1 ", 4, "abc", "     1234.50"}, // no number: refused, the field keeps its value
+        {"N1 ", 5, "2,0005", "     2.001"},
     };
+    forms::testing::app(); // the refusal's box
+    ib7seam::enable();
+    ib7seam::setDefault(IB7_OK);
     for (const Case& c : cases) {
         setKind(c.field, c.kind);
         z4writeText(QString::fromUtf8(c.typed), h, c.field);
@@ -158,6 +164,7 @@ TEST_F(FieldTest, NumbersAreRoundedOnTheirDecimalDigits)
     EXPECT_EQ(raw(4), QStringLiteral("        1.01"));
     z4writeDouble(2.675, h, 4);
     EXPECT_EQ(raw(4), QStringLiteral("        2.68"));
+    ib7seam::disable();
 }
 
 TEST_F(FieldTest, NumberTextsByDisplayVariant)

@@ -36,6 +36,7 @@ enum Error : int {
     e4create = -20,
     e4len = -30,
     e4lenSet = -40,
+    e4width = -45, // a number too wide for its field: refused, the field keeps its value
     e4lock = -50,
     e4open = -60,
     e4read = -70,
@@ -149,7 +150,10 @@ public:
     // Copies the bytes, cutting or padding with blanks to the field length.
     void assign(std::string_view bytes);
     void assignLong(long value);
-    void assignDouble(double value); // right-aligned with the field's decimals; '*' on overflow
+    // Right-aligned with the field's decimals. A value too wide for the field is refused:
+    // the field keeps its value and e4width is pending (never the asterisks that no
+    // reader takes for a number).
+    void assignDouble(double value);
     long asLong() const;
     double asDouble() const;
 

@@ -111,7 +111,14 @@ void Field::assign(std::string_view b)
 
 void Field::assignDouble(double v)
 {
-    formatFixed(ptr(), len_, v, dec_);
+    char buf[256];
+    if (len_ <= 0 || len_ > static_cast<int>(sizeof buf)) return;
+    formatFixed(buf, len_, v, dec_);
+    if (buf[0] == '*') {
+        table_->err(e4width);
+        return;
+    }
+    std::memcpy(ptr(), buf, static_cast<std::size_t>(len_));
     table_->changed_ = true;
 }
 
@@ -126,7 +133,8 @@ void Field::assignLong(long v)
     }
     char* p = ptr();
     if (n > len_) {
-        std::memset(p, '*', static_cast<std::size_t>(len_));
+        table_->err(e4width);
+        return;
     } else {
         std::memset(p, ' ', static_cast<std::size_t>(len_ - n));
         std::memcpy(p + (len_ - n), buf, static_cast<std::size_t>(n));

@@ -11,13 +11,17 @@
 #include "trade_fixture.h"
 #include "trade/tests/exchange_reader.h"
 
+#include "data/BQ_FMT.h"
 #include "data/T3_DBF_R.h"
+#include "data/T_PROJ.h"
+#include "data/Money.h"
 #include "platform/testsupport/peer.h"
 #include "platform/text/cp1250.h"
 #include "ui/MV_UTILS.h"
 
 #include <QDir>
 #include <QFile>
+#include <random>
 #include <QFileInfo>
 
 #include <QLocale>
@@ -323,6 +327,39 @@ TEST_F(Export, EdgeCasesOfTheDocumentFile)
         QStringLiteral("Błąd przy wyszukaniu towaru (77) w kartotece towarowej, zapis nie będzie poprawny...")))
         << shownTitles().join(" / ").toStdString();
     EXPECT_EQ(r.rows.size(), 2u);
+}
+
+// The value of every exported line is the one the document itself shows for it: the
+// price times the quantity rounded once to the grosz by the document's rule, over many
+// random prices and quantities and the halves that two roundings would move.
+TEST_F(Export, EveryLineValueIsTheDocumentsOwn)
+{
+    std::mt19937 rnd(143);
+    std::vector<std::pair<double, double>> lines = {{1.99, 2.505}, {0.99, 0.005}, {0.01, 0.5}, {12.34, 0.125}};
+    while (lines.size() < 120)
+        lines.push_back({double(rnd() % 100000 + 1) / 100.0, double(rnd() % 1000000 + 1) / 1000.0});
+    std::vector<Line> rows;
+    for (const auto& [price, qty] : lines) rows.push_back({ids::goodsA, qty, price});
+    const std::int32_t rec = document("W", 140, "WZ/40", ids::magMain, ids::client, {});
+    int poz = 0;
+    for (const Line& l : rows)
+        append(hTowDok,
+               {{"IDLAN", fl4.branchId},
+                {"IDF", 140},
+                {"POZ", ++poz},
+                {"IDT", l.goods},
+                {"IDM", ids::magMain},
+                {"VAT", l.vat},
+                {"ILOSC", l.qty},
+                {"CENA", l.price},
+                {"RDOK", QStringLiteral("W")}});
+    const Read r = readFile(exportDok(rec));
+    ASSERT_EQ(r.rows.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Money price = *Money::fromText(QString::number(rows[i].price, 'f', 2));
+        const Money qty = *Money::fromText(QString::number(rows[i].qty, 'f', 3));
+        EXPECT_EQ(r.rows[i][11].trimmed(), fm4money(pj4round(3, price * qty))) << rows[i].price << " x " << rows[i].qty;
+    }
 }
 
 TEST_F(Export, AMissingTargetWarehouseGivesAWholeBlock)

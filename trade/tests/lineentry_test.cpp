@@ -445,6 +445,21 @@ TEST_F(LineEntryTest, ReturnToSupplierFromLots)
     EXPECT_EQ(type(35, "2"), QStringLiteral("2"));
     EXPECT_EQ(dokLines[1].qty, m("2"));
     EXPECT_EQ(tow__CellText(55, 1, 0), QStringLiteral("6"));
+    // An issue of 2 from the lot and a saved return that took 1 from it (its quantity 5
+    // now): what is left is 5 less 2, for this line and for a second return alike.
+    ASSERT_EQ(z4go(hTowPz, lot), 0);
+    put(hTowPz, "ILE", 5.0);
+    put(hTowPz, "ILESPRZ", 2.0);
+    z4flush(hTowPz);
+    EXPECT_EQ(type(35, "6"), QStringLiteral("2"));
+    EXPECT_EQ(dokLines[1].qty, m("3"));
+    EXPECT_EQ(tow__CellText(55, 1, 0), QStringLiteral("3"));
+    // Settled beyond what was issued: the settled quantity is what counts.
+    ASSERT_EQ(z4go(hTowPz, lot), 0);
+    put(hTowPz, "ILEROZ", 4.0);
+    z4flush(hTowPz);
+    EXPECT_EQ(type(35, "6"), QStringLiteral("2"));
+    EXPECT_EQ(dokLines[1].qty, m("1"));
     // Another line of the goods from the same receipt is refused.
     OpenDok.prof.allowRepeat = 1;
     row = 2;

@@ -148,6 +148,29 @@ TEST_F(SaveTest, AnUnapprovedInvoiceHasTheFarDateAndNoNumber)
     (void)before;
 }
 
+// A sum the save works out too wide for its field (the net of 999 x 999 999,99 against
+// DOKUMENT.SNETTO N 11.2) is refused with a box naming the field, and the save with it:
+// nothing of the document is kept and the stock stays as it was.
+TEST_F(SaveTest, ASumTooWideForItsFieldRefusesTheWholeSave)
+{
+    newDocument("P", ids::supplier);
+    addLine(ids::goodsA, 999, 999999.99);
+    const Stock before = stockOf(ids::goodsA, ids::magMain);
+    const std::int32_t documents = z4recCount(hDokument);
+    ib7seam::setDefault(IB7_OK);
+    EXPECT_NE(zap4Save(formOf(payTransfer), true), 0);
+    bool named = false;
+    for (const auto& b : ib7seam::boxes())
+        named = named || (b.title.contains(QStringLiteral("nie mieści się w polu DOKUMENT.SNETTO")));
+    EXPECT_TRUE(named);
+    EXPECT_EQ(stockOf(ids::goodsA, ids::magMain), before);
+    for (std::int32_t r = documents + 1; r <= z4recCount(hDokument); ++r) {
+        ASSERT_EQ(z4go(hDokument, r), 0);
+        EXPECT_NE(z4deleted(hDokument), 0) << r; // a record the roll-back left is deleted
+    }
+    if (OpenDok.IDF > 0) { EXPECT_TRUE(linesOf(OpenDok.IDF).empty()); }
+}
+
 TEST_F(SaveTest, TheSaveCounterAfter999Is1)
 {
     newDocument("V", ids::client);

@@ -219,6 +219,17 @@ TEST_F(Services, RepricingStockCheck)
     ib7seam::answer(IB7_OK);
     EXPECT_EQ(gp__CheckStock(99, qty), -6);
     EXPECT_EQ(qty, Money());
+    // A kit's stock is its components' (20 in the main warehouse, 3 in the shop), not
+    // its own record's 0; a service keeps no stock and passes.
+    qty = m("23");
+    EXPECT_EQ(gp__CheckStock(ids::goodsKit, qty), 0);
+    qty = m("24");
+    ib7seam::answer(IB7_OK);
+    EXPECT_EQ(gp__CheckStock(ids::goodsKit, qty), -6);
+    EXPECT_EQ(qty, m("23"));
+    qty = m("1");
+    EXPECT_EQ(gp__CheckStock(ids::goodsService, qty), 0);
+    EXPECT_EQ(qty, m("1"));
 }
 
 TEST_F(Services, GoodsInformationUpdatesAreRecorded)

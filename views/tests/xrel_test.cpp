@@ -171,6 +171,10 @@ TEST_F(Xrel, AnXrTagOrdersByTheRelationsKeyAndTurnsTheRangeTextIntoTheRelatedKey
     EXPECT_EQ(fieldOf(hDoc, 1), "FV1");
     EXPECT_EQ(xr7relEditText(hDoc, "1"), "DokKey");
     EXPECT_EQ(xr7relLineText(hDoc, "1"), "B0000002");
+    // A contractor without documents: the seek stops on another's document, outside the
+    // range, and the range answers that it holds nothing rather than stand there.
+    tag = "xr4";
+    EXPECT_EQ(z4setRange(hDoc, 1, tag, "KOWALSKI", "KOWALSKI"), 3);
 }
 
 TEST_F(Xrel, WithTheExpressionHooksEmptyTwinEveryKeyTextIsEmpty)

@@ -159,7 +159,7 @@ TEST_F(Engine, EveryFieldTypeRoundTripsThroughCloseAndReopen)
     EXPECT_EQ(0, code4errorCode(c, 0));
 }
 
-TEST_F(Engine, NumbersAreRightAlignedAndOverflowShowsStars)
+TEST_F(Engine, NumbersAreRightAlignedAndOneTooWideIsRefused)
 {
     const FIELD4INFO f[] = {{"N", 'N', 9, 2, 0}, {"I", 'N', 5, 0, 0}, {"Q", 'N', 10, 3, 0}, {nullptr, 0, 0, 0, 0}};
     DATA4* d = d4create(c, base("N").c_str(), f, nullptr);
@@ -170,16 +170,23 @@ TEST_F(Engine, NumbersAreRightAlignedAndOverflowShowsStars)
         double v;
         const char* text;
     } cases[] = {
-        {1, 12.5, "    12.50"}, {1, -0.001, "     0.00"},  {1, -12345.678, "-12345.68"},
-        {1, 1e7, "*********"},  {2, 42, "   42"},          {2, -5, "   -5"},
-        {2, 123456, "*****"},   {3, 1.0005, "     1.000"}, {3, -0.125, "    -0.125"},
+        {1, 12.5, "    12.50"},    {1, -0.001, "     0.00"},  {1, -12345.678, "-12345.68"}, {1, 1e7, "-12345.68"},
+        {2, 99999, "99999"},       {2, -9999, "-9999"},       {2, 123456, "-9999"},         {2, -10000, "-9999"},
+        {3, 1.0005, "     1.000"}, {3, -0.125, "    -0.125"},
     };
     for (const Case& k : cases) {
         FIELD4* fld = d4fieldJVB(d, k.field);
+        code4errorCode(c, 0);
         f4assignDouble(fld, k.v);
         EXPECT_EQ(k.text, std::string(f4ptr(fld), static_cast<std::size_t>(f4len(fld)))) << k.v;
+        // The widest that fits is stored; one digit more is refused, the field unchanged.
+        const bool wide = k.v == 1e7 || k.v == 123456 || k.v == -10000;
+        EXPECT_EQ(code4errorCode(c, 0), wide ? engine::e4width : 0) << k.v;
     }
     FIELD4* n = d4fieldJVB(d, 1);
+    f4assignLong(n, 1234567);
+    EXPECT_EQ(code4errorCode(c, 0), engine::e4width);
+    EXPECT_EQ("-12345.68", std::string(f4ptr(n), 9));
     f4assignLong(n, -7);
     EXPECT_EQ("    -7.00", std::string(f4ptr(n), 9));
     EXPECT_EQ(-7, f4long(n));

@@ -387,6 +387,26 @@ TEST_F(ImpCreate, AFailingAppendTakesBackEveryPartAndEnds)
     EXPECT_EQ(b4_Counter(B4_DOK), 0);
 }
 
+// A line's quantity that does not fit its field (TOW_DOK.ILOSC N 10.3) is refused with
+// its box, and the document with it: the save is rolled back and nothing stays.
+TEST_F(ImpCreate, AQuantityTooWideForItsFieldRefusesTheDocument)
+{
+    using tradetest::ids::goodsA;
+    using tradetest::ids::magMain;
+    choices = {entry(1), entry(0)};
+    ib7seam::setDefault(IB7_NO);
+    const std::int32_t documents = liveCount(hDokument), lines = liveCount(hTowDok);
+    const auto stockA = stockOf(goodsA, magMain);
+    EXPECT_FALSE(import(variant(5, 804).replace("|      12,5|", "|9999999,99|")));
+    EXPECT_TRUE(boxTitles().join('|').contains(QStringLiteral("nie mieści się w polu TOW_DOK.ILOSC")))
+        << boxTitles().join('|').toStdString();
+    EXPECT_EQ(liveCount(hDokument), documents);
+    EXPECT_EQ(liveCount(hTowDok), lines);
+    EXPECT_EQ(stockOf(goodsA, magMain), stockA);
+    EXPECT_TRUE(live(hImport, "ID", 804).empty());
+    EXPECT_FALSE(tr4InJournal());
+}
+
 TEST_F(ImpCreate, AShortageLowersTheQuantityAndATransferTakesTwoWarehouses)
 {
     using tradetest::ids::goodsA;

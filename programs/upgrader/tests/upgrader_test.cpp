@@ -697,14 +697,15 @@ TEST_F(Conversion, AKilledConversionRunsAgainToTheEndOfAnUninterruptedOne)
         }
         if (qstrcmp(point, "repair-record:3") == 0) {
             // The kill landed inside the rebuild of the documents: the lifted table is still
-            // the temporary one, whole, beside the new one; nothing was saved as done.
+            // whole under its own name, the new one begun under the temporary name beside
+            // it; nothing was saved as done.
             CODE4* c = d4init_v();
             code4autoOpen(c, 0);
-            DATA4* tmp = d4open(c, QFile::encodeName(tableFile(v2 + "TMP_REP.DBF")).constData());
-            ASSERT_NE(tmp, nullptr);
-            EXPECT_EQ(d4recCountDo(tmp), written["documents"].toInt());
+            DATA4* lifted = d4open(c, QFile::encodeName(tableFile(v2 + "Faktury.dbf")).constData());
+            ASSERT_NE(lifted, nullptr);
+            EXPECT_EQ(d4recCountDo(lifted), written["documents"].toInt());
             code4initUndo(c);
-            EXPECT_TRUE(QFile::exists(tableFile(v2 + "Faktury.dbf")));
+            EXPECT_TRUE(QFile::exists(tableFile(v2 + "TMP_REP.DBF")));
             EXPECT_FALSE(QFile::exists(tableFile(v2 + "Faktury.BCK")));
         }
         // The previous version's tables are all there as they were, kept beside the lifted ones.
