@@ -1652,6 +1652,7 @@ TEST_F(TwPicking, TheListInTheGridAndBack)
     d->type(QStringLiteral("DTable"), 1, QStringLiteral("Z"));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("eszyt A4"));
     forms::testing::processEvents();
+    ib7seam::answer(IB7_YES); // the save question again
     clickRow(*d, g.fixedRows());
     forms::testing::settle();
     EXPECT_EQ(g.cellText(g.fixedRows() + 2, g4fieldCol(twGoodsTable, F_NAZWA)).trimmed(), QStringLiteral("Zeszyt A4"));
