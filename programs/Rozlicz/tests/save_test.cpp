@@ -91,12 +91,15 @@ TEST_F(RozSaveTest, NumbersFollowTheMaskAndTheLastCounterOfTheDatesPeriod)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The earlier case's settlements removed for good: a deleted record keeps its number
+        // for the numbering.
         for (std::int32_t r = 1; r <= z4recCount(hRozlicz); ++r) {
             z4go(hRozlicz, r);
             z4lock(hRozlicz, r);
             z4delete(hRozlicz);
             z4flush(hRozlicz);
         }
+        ASSERT_EQ(z4pack(hRozlicz), 0);
         for (const auto& [date, counter] : c.saved) appendSettlement(date, counter, kFew);
         ib7seam::clearBoxes();
         if (c.answer) ib7seam::answer(c.answer);
