@@ -37,7 +37,8 @@ qint64 le(const QByteArray& b, int at, int n)
 
 // An open refused for damage (e4data): a count below the whole records the file holds is
 // mended by the header fix and the file opened again; a count above them (a cut file)
-// marks the file `damaged`, as does a file that still does not open after the fix.
+// leaves the reason for the report, and a file that still does not open after the fix
+// marks the file `damaged`.
 DATA4* mendHeader(CODE4* c, const QString& path, bool& damaged)
 {
     // `path` is the file with its extension; the engine opens it as it is.
@@ -50,8 +51,10 @@ DATA4* mendHeader(CODE4* c, const QString& path, bool& damaged)
     char last = 0;
     const bool endMark = f.seek(size - 1) && f.getChar(&last) && static_cast<unsigned char>(last) == dbf::kEndMark;
     f.close();
+    // A header still short, or a count above the whole records, is also what a file
+    // looks like while another workstation creates it or appends to it: it is tried
+    // again for a moment, and named as damaged only when it stays so.
     if (head.size() < dbf::kRecordLen + 2) {
-        damaged = true;
         g_sharedFailure = QStringLiteral("Plik ") + path + QStringLiteral(" jest uszkodzony: brak nagłówka bazy.");
         return nullptr;
     }
@@ -60,7 +63,6 @@ DATA4* mendHeader(CODE4* c, const QString& path, bool& damaged)
     const qint64 recLen = le(head, dbf::kRecordLen, 2);
     const qint64 whole = recLen > 0 && size > headerLen ? (size - headerLen - (endMark ? 1 : 0)) / recLen : 0;
     if (whole < count) {
-        damaged = true;
         g_sharedFailure = QStringLiteral("Plik ") + path
             + QStringLiteral(" jest obcięty: liczba rekordów w nagłówku: %1, całych rekordów w pliku: %2.")
                   .arg(count)
