@@ -1,5 +1,5 @@
 // What a user does on one document, timed on a data set of the demo builder (SCALE_SET, see
-// scale_set.h): the reservation recount of a goods item (as the roll-back and the stock
+// scale_set.h): the index rebuild of the set, the reservation recount of a goods item (as the roll-back and the stock
 // checks run it) and a new 20-line invoice saved and approved (wall and CPU per save, the
 // fsyncs of each). Against the demo's own set and the larger ones, the figures show how the
 // cost of one document grows with the data held.
@@ -15,6 +15,7 @@
 #include "trade/T3_MAG.h"
 
 #include "data/BQ_FMT.h"
+#include "data/T3_DBF.h"
 #include "platform/engine/engine.h"
 #include "platform/system/sysclock.h"
 
@@ -78,6 +79,23 @@ void countsOf(benchmark::State& state)
     state.counters["lines"] = z4recCount(hTowDok);
     state.counters["goods"] = z4recCount(hTowHurt);
 }
+
+// The index rebuild of every table of the set, as the index rebuild program makes it (it runs
+// first: the copy's indexes are then those of this build's tables).
+void BM_IndexRebuild(benchmark::State& state)
+{
+    Set& s = set();
+    if (!s.ok) return state.SkipWithError("no data set (SCALE_SET)");
+    for (auto _ : state)
+        for (const char* table : {"DOKUMENT", "TOW_DOK", "OSOBY", "BANKI", "FIRMY", "MAGAZYNY", "RABATY", "TOW_MAG",
+                                  "TOW_PZ", "KASA", "NADPLATY", "TOW_KPL", "TOW_HURT", "KPIR"})
+            if (dbf4reindex(QString::fromLatin1(table)) != 0) {
+                state.SkipWithError("a rebuild failed");
+                break;
+            }
+    countsOf(state);
+}
+BENCHMARK(BM_IndexRebuild)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The recount of one goods item's reservation in the main warehouse.
 void BM_ReservationRecount(benchmark::State& state)

@@ -25,8 +25,7 @@ inline bool startOnSet(const QString& dir)
     for (const char* sub : {"DANE", "INDEKSY"}) {
         const QDir d(from + QLatin1Char('/') + QLatin1String(sub));
         for (const QString& f : d.entryList(QDir::Files))
-            if (!f.startsWith(QLatin1Char('.'))
-                && QFile::copy(d.filePath(f), dir + QStringLiteral("/DANE/") + f))
+            if (!f.startsWith(QLatin1Char('.')) && QFile::copy(d.filePath(f), dir + QStringLiteral("/DANE/") + f))
                 ++copied;
     }
     if (copied == 0 || !QFile::exists(dir + QStringLiteral("/DANE/DOKUMENT.DBF"))) {
