@@ -1117,7 +1117,7 @@ void Builder::documents()
     in.storeUser = QString::fromLatin1(storeUser);
     in.storeName = QString::fromUtf8(storeName);
     report.documents = addHistory(in, size, years, report.messages);
-    if (report.messages.isEmpty()) report.documents += addOpeningStockAndDocuments(in, report.messages);
+    if (report.messages.isEmpty()) report.documents += addOpeningStockAndDocuments(in, report.messages, years > 0);
     a4User.USERNAME.clear();
     a4User.USERFULLNAME.clear();
 }

@@ -189,7 +189,7 @@ struct Parties {
     const MadeContractor* commission = nullptr; // on commission, group 2
 };
 
-bool sortParties(const DocumentsInput& in, Parties& p, QStringList& messages)
+bool sortParties(const DocumentsInput& in, Parties& p, QStringList& messages, bool chooseOrder)
 {
     if (in.warehouses.size() < 3 || in.goods.empty()) {
         messages << QStringLiteral("Brak magazynów lub towarów dla dokumentów.");
@@ -221,13 +221,11 @@ bool sortParties(const DocumentsInput& in, Parties& p, QStringList& messages)
         return false;
     }
     // The stock history's order (first in, first out), chosen once for the data folder.
-    static bool chosen = false;
-    if (!chosen) {
+    if (chooseOrder) {
         ib7seam::answer(IB7_YES);
         ib7seam::answer(IB7_YES);
         his4LoadFifoLifo();
         ib7seam::clearBoxes();
-        chosen = true;
     }
     dokSettings.paramProgramu = 0;
     return true;
@@ -255,7 +253,7 @@ int addHistory(const DocumentsInput& in, int size, int years, QStringList& messa
 {
     if (years <= 0) return 0;
     Parties p;
-    if (!sortParties(in, p, messages)) return 0;
+    if (!sortParties(in, p, messages, true)) return 0;
     size = std::max(1, size);
     Maker m(in, messages);
     const std::int32_t mainStore = in.warehouses[0], shop = in.warehouses[1], outside = in.warehouses[2];
@@ -334,10 +332,10 @@ int addHistory(const DocumentsInput& in, int size, int years, QStringList& messa
     return m.made();
 }
 
-int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages)
+int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages, bool afterHistory)
 {
     Parties p;
-    if (!sortParties(in, p, messages)) return 0;
+    if (!sortParties(in, p, messages, !afterHistory)) return 0;
     const std::vector<const MadeGoods*>& stocked = p.stocked;
     const std::vector<const MadeGoods*>& services = p.services;
     const std::vector<const MadeGoods*>& afterSaleGoods = p.afterSaleGoods;

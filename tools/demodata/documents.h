@@ -50,7 +50,8 @@ struct DocumentsInput {
 
 // The opening stock (an approved goods receipt in each warehouse) and the documents of
 // the two months: the number of documents saved; every failure is added to messages.
-int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages);
+// After the years of addHistory the stock history's order stands chosen already.
+int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages, bool afterHistory = false);
 
 // The years of a larger company before the two months: the opening stock of each warehouse
 // on the first day (enough for every later sale), then each month size times the demo's
