@@ -135,6 +135,12 @@ void dbf4defTagsDokument()
              {"DokIddkZal", "IDLAN+IDDK2+KONTO+SUBSTR(NALTYP,3,1)+CDATAP", "NALTYP='N' .AND. SBRUTTO#SPLATA"},
              {"DokNal", "IDLAN+KONTO+CDATAP", "NALTYP='N'"},
              {"DokZal", "IDLAN+KONTO+CDATAP", "NALTYP='N_'  .AND. SBRUTTO<>SPLATA"},
+             // The documents of a warehouse that may still hold goods reserved: the sales
+             // documents whose goods issue is not approved and the issues not approved, so
+             // that the reservation recount reads them, not the warehouse's whole history.
+             {"DokRez", "IDLAN+IDM",
+              ".NOT. DELETED() .AND. (RDOK$'VRG' .AND. (SUBSTR(TYP,3,1)<>'Z' .OR. LEFT(TYP,1)='-') .OR. "
+              "RDOK$'WEOSFHL' .AND. LEFT(TYP,1)<>'Z')"},
          });
     singleIndex(dbfIndexDokument, QStringLiteral("DOKUMENT"), dbfTagsDokument);
 }

@@ -77,12 +77,16 @@ std::int16_t chk4Rezerwacja(const QString& branchIn, std::int32_t warehouse, std
         z4hideDeleted(hDokument, 1);
         z4hideDeleted(hTowDok, 1);
         // A document and its connected one share their lines: they are counted once.
-        // Every document of the warehouse is looked at, approved ones too: an approved
-        // invoice whose goods issue is not approved yet still holds its goods reserved.
+        // Approved documents are looked at too: an approved invoice whose goods issue is
+        // not approved yet still holds its goods reserved. The tag of the documents that
+        // may still reserve holds them all; an index made before it had that tag walks
+        // every document of the warehouse.
         std::set<std::int32_t> counted;
         const QString key = dbf4keyDokMTyp(branch, warehouse, QString(), QString());
-        for (std::int16_t r = z4seek(hDokument, QStringLiteral("DokMTyp"), key);
-             r == 0 && z4keyValue(hDokument).startsWith(key); r = z4skip(hDokument, 1)) {
+        const QString tag
+            = z4tagExists(hDokument, QStringLiteral("DokRez")) ? QStringLiteral("DokRez") : QStringLiteral("DokMTyp");
+        for (std::int16_t r = z4seek(hDokument, tag, key); r == 0 && z4keyValue(hDokument).startsWith(key);
+             r = z4skip(hDokument, 1)) {
             if (z4readChars(hDokument, F_DK_IDLAN).trimmed() != branch.trimmed()) continue;
             if (z4readLong(hDokument, F_DK_IDM) != warehouse) continue;
             const QString typ = z4readChars(hDokument, F_DK_TYP);

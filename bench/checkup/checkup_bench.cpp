@@ -6,6 +6,9 @@
 // (the document totals, the settlement sums, the contractors' references, the goods'
 // flags); the second finds nothing. The clock is frozen, so the boxes' pauses take no
 // time; the time of each test is a counter (ms_<bit>), the report files' lines are others.
+// With SCALE_SET (bench/scale/scale_set.h) the run takes a copy of a data set of the demo
+// builder instead, and counts the tables the run changed (changed_tables): 0 on a sound set.
+#include "bench/scale/scale_set.h"
 #include "bench/trade/bench_station.h"
 
 #include "programs/checkup/AA_EVNT.h"
@@ -16,11 +19,17 @@
 #include "trade/T3_ROZL.h"
 #include "trade/T3_VAT.h"
 
+#include "platform/system/sysclock.h"
+
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -39,6 +48,15 @@ struct DataSet {
 
     DataSet()
     {
+        if (!benchscale::setFolder().isEmpty()) {
+            if (!benchscale::startOnSet(dir.path())) std::exit(1);
+            chkResetForTests();
+            while (chk4OpenTables()) { }
+            roz4LoadOrder();
+            vat4Load();
+            sysclock::setNow(QDateTime::currentDateTime());
+            return;
+        }
         benchtrade::startStation(dir.path());
         const QString b = fl4.branchId;
         for (const auto& open : std::initializer_list<std::function<dbHndl()>>{
@@ -163,9 +181,24 @@ DataSet& data()
 }
 
 // One run of every test, each test's time a counter.
+// The bytes of the set's tables, to tell what a run changed.
+std::map<QString, QByteArray> tableBytes()
+{
+    std::map<QString, QByteArray> bytes;
+    const QDir d(data().dir.path() + QStringLiteral("/DANE"));
+    for (const QString& f :
+         d.entryList({QStringLiteral("*.DBF"), QStringLiteral("*.dbf"), QStringLiteral("*.FPT")}, QDir::Files)) {
+        QFile file(d.filePath(f));
+        if (file.open(QIODevice::ReadOnly)) bytes[f] = file.readAll();
+    }
+    return bytes;
+}
+
 void runEveryTest(benchmark::State& state)
 {
     data();
+    const bool onSet = !benchscale::setFolder().isEmpty();
+    const std::map<QString, QByteArray> before = onSet ? tableBytes() : std::map<QString, QByteArray>{};
     std::map<std::int32_t, double> ms;
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -192,6 +225,25 @@ void runEveryTest(benchmark::State& state)
     state.counters["goods"] = z4recCount(hTowHurt);
     state.counters["lines"] = z4recCount(hTowDok);
     state.counters["stock"] = z4recCount(hTowMag);
+    state.counters["documents"] = z4recCount(hDokument);
+    if (onSet) {
+        z4flush(0);
+        const std::map<QString, QByteArray> after = tableBytes();
+        int changed = 0;
+        for (const auto& [name, bytes] : after) {
+            const auto was = before.find(name);
+            if (was == before.end() || was->second != bytes) {
+                ++changed;
+                QString at;
+                if (was != before.end())
+                    for (qsizetype i = 0, n = std::min(bytes.size(), was->second.size()), told = 0; i < n && told < 8;
+                         ++i)
+                        if (bytes[i] != was->second[i]) at += QStringLiteral(" %1").arg(i), ++told;
+                std::fprintf(stderr, "the run changed %s at%s\n", qPrintable(name), qPrintable(at));
+            }
+        }
+        state.counters["changed_tables"] = changed;
+    }
 }
 
 void BM_CheckupFirstRun(benchmark::State& state) { runEveryTest(state); }

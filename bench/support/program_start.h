@@ -47,7 +47,8 @@ template <class F> bool waitFor(F condition, int ms = 60000)
 }
 
 // The demo data set in the program folder `prog` (its data in prog/DANE), the
-// Administrator ADMIN / admin123 first.
+// Administrator ADMIN / admin123 first. SCALE_SIZE and SCALE_YEARS make it a larger
+// company's (demodata --size --years).
 inline demo::Report buildDemo(const QString& prog)
 {
     a4setFolders(prog, prog + QStringLiteral("/DANE/"));
@@ -58,6 +59,8 @@ inline demo::Report buildDemo(const QString& prog)
     s.programFolder = prog;
     s.salesPassword = QStringLiteral("anna123");
     s.storePassword = QStringLiteral("marek123");
+    s.size = qEnvironmentVariableIsSet("SCALE_SIZE") ? qEnvironmentVariableIntValue("SCALE_SIZE") : 1;
+    s.years = qEnvironmentVariableIntValue("SCALE_YEARS");
     return demo::build(s);
 }
 

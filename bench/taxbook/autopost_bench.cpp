@@ -2,6 +2,9 @@
 // fifth a receipt, every tenth a purchase, three lines each): the scan of the period, the
 // list filled with every kind shown, and one run in one posting operation (journal and
 // section 1024) on a fresh ledger. Reported: the time of each, per document as a counter.
+// With SCALE_SET (bench/scale/scale_set.h) the month three months before today of a copy of
+// a data set of the demo builder instead: in a set with years, one month of the years.
+#include "bench/scale/scale_set.h"
 #include "bench/trade/ledger_bench.h"
 
 #include "programs/taxbook/AP_INIT.h"
@@ -10,18 +13,36 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 
+#include <QDate>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <benchmark/benchmark.h>
 
 namespace {
 
 constexpr int kDocuments = 5000;
+QString g_first = QStringLiteral("20240301"), g_last = QStringLiteral("20240331");
 
 struct Month {
     QTemporaryDir dir;
 
     Month()
     {
+        if (!benchscale::setFolder().isEmpty()) {
+            forms::testing::app();
+            resetProgramForTests();
+            const QDate first = QDate::currentDate().addMonths(-3);
+            const QDate day(first.year(), first.month(), 1);
+            g_first = day.toString(QStringLiteral("yyyyMMdd"));
+            g_last = day.addDays(day.daysInMonth() - 1).toString(QStringLiteral("yyyyMMdd"));
+            if (!benchscale::startOnSet(dir.path()) || !taxtest::openLedgerTables()) std::exit(1);
+            a4User.USERNAME = QStringLiteral("Demo");
+            a4User.USERFULLNAME = QStringLiteral("Jan Demo");
+            sysclock::setNow(QDateTime::currentDateTime());
+            taxtest::loadLedgerSettings();
+            tb4Month = g_first;
+            return;
+        }
         taxbench::startLedger(dir.path());
         tb4Month = QStringLiteral("20240301");
         for (int i = 0; i < kDocuments; ++i) {
@@ -50,7 +71,7 @@ void BM_Scan(benchmark::State& state)
     month();
     for (auto _ : state) {
         tb4PostListKey.valid = false;
-        tb4ScanDocuments(QStringLiteral("20240301"), QStringLiteral("20240331"), 0);
+        tb4ScanDocuments(g_first, g_last, 0);
     }
     state.counters["documents"] = double(tb4PostList.size());
     state.counters["per_document_us"] = benchmark::Counter(double(tb4PostList.size()) * double(state.iterations()),
@@ -62,7 +83,7 @@ void BM_FillList(benchmark::State& state)
 {
     month();
     tb4PostListKey.valid = false;
-    tb4ScanDocuments(QStringLiteral("20240301"), QStringLiteral("20240331"), 0);
+    tb4ScanDocuments(g_first, g_last, 0);
     forms::Form f(QStringLiteral("Bench"));
     auto* list = f.add<forms::ListBox>(QStringLiteral("DokList"));
     list->setStyle(1);
@@ -78,7 +99,7 @@ void BM_Run(benchmark::State& state)
 {
     month();
     tb4PostListKey.valid = false;
-    tb4ScanDocuments(QStringLiteral("20240301"), QStringLiteral("20240331"), 0);
+    tb4ScanDocuments(g_first, g_last, 0);
     std::int32_t posted = 0, failures = 0;
     for (auto _ : state) {
         if (tb4BeginPosting(true) != 0) state.SkipWithError("not begun");

@@ -43,7 +43,10 @@ const TableCase kTables[] = {
       {"DokIddkNal", "IDLAN+IDDK2+KONTO+SUBSTR(NALTYP,3,1)+CDATAP", "NALTYP='N'"},
       {"DokIddkZal", "IDLAN+IDDK2+KONTO+SUBSTR(NALTYP,3,1)+CDATAP", "NALTYP='N' .AND. SBRUTTO#SPLATA"},
       {"DokNal", "IDLAN+KONTO+CDATAP", "NALTYP='N'"},
-      {"DokZal", "IDLAN+KONTO+CDATAP", "NALTYP='N_'  .AND. SBRUTTO<>SPLATA"}}},
+      {"DokZal", "IDLAN+KONTO+CDATAP", "NALTYP='N_'  .AND. SBRUTTO<>SPLATA"},
+      {"DokRez", "IDLAN+IDM",
+       ".NOT. DELETED() .AND. (RDOK$'VRG' .AND. (SUBSTR(TYP,3,1)<>'Z' .OR. LEFT(TYP,1)='-') .OR. "
+       "RDOK$'WEOSFHL' .AND. LEFT(TYP,1)<>'Z')"}}},
     {"TOW_DOK",
      dbf4openTowDok,
      &hTowDok,
@@ -191,7 +194,7 @@ TEST_F(Schema, DefinitionListsMatchTheTables)
     }
     EXPECT_EQ(dbfIndexDokument[0].fileName, "DOKUMENT");
     EXPECT_EQ(dbfIndexDokument[0].firstTag, 1);
-    EXPECT_EQ(dbfIndexDokument[0].lastTag, 11);
+    EXPECT_EQ(dbfIndexDokument[0].lastTag, 12);
     EXPECT_TRUE(dbfIndexDokument[1].fileName.isEmpty());
     EXPECT_EQ(dbfIndexTowDok[0].fileName, "TOW_DOK");
     EXPECT_EQ(dbfIndexTowDok[0].lastTag, 4);
@@ -566,7 +569,7 @@ TEST_F(Schema, ReindexOfAnOpenTableKeepsItOpen)
     int tags = 0;
     for (const QString& line : perlRead(dataPath + "DOKUMENT.DBF", dataPath + "DOKUMENT.CDX"))
         if (line.startsWith("T|")) ++tags;
-    EXPECT_EQ(tags, 11);
+    EXPECT_EQ(tags, 12);
 }
 
 TEST_F(Schema, FailedOpenLeavesZeroAndTheHiddenDeletedFlag)

@@ -171,6 +171,8 @@ using Values = std::initializer_list<std::pair<const char*, QVariant>>;
 struct Builder {
     Report report;
     QString branch;
+    int size = 1; // times the demo's goods, contractors and documents a month
+    int years = 0; // of documents before the two months
 
     void fail(const QString& what) { report.messages << what; }
 
@@ -799,9 +801,16 @@ void Builder::goods()
         for (const Family& f : families())
             if (v < f.variants.size()) order.emplace_back(&f, int(v));
     if (order.size() > 195) order.resize(195);
+    // A larger company holds the goods again, as further series of the families.
+    const size_t once = order.size();
+    for (int copy = 1; copy < size; ++copy)
+        for (size_t i = 0; i < once; ++i) order.push_back(order[i]);
     std::int32_t kitParts[3] = {};
-    for (const auto& [f, v] : order) {
-        const QString name = QString::fromUtf8(f->name) + ' ' + QString::fromUtf8(f->variants[size_t(v)]);
+    for (size_t at = 0; at < order.size(); ++at) {
+        const auto& [f, v] = order[at];
+        const int copy = int(at / once);
+        const QString name = QString::fromUtf8(f->name) + ' ' + QString::fromUtf8(f->variants[size_t(v)])
+            + (copy > 0 ? QStringLiteral(" s.%1").arg(copy + 1) : QString());
         const int margin = QString::fromLatin1(kGoodsGroups[f->group].margin).toInt();
         const std::int16_t slot = f->vatSlot ? std::int16_t(f->vatSlot) : defaultSlot;
         const std::int64_t purchase = std::max<std::int64_t>(10, f->price + std::int64_t(v) * f->step);
@@ -1024,7 +1033,27 @@ QString mailOf(const char* shortName)
 void Builder::contractors()
 {
     int n = 0;
-    for (const Contractor& c : kContractors) {
+    // A larger company has more customers and suppliers of the same kinds: the after-sale
+    // suppliers and the blocked customer stay one each.
+    std::vector<Contractor> all(std::begin(kContractors), std::end(kContractors));
+    std::vector<int> copyOf(all.size(), 0);
+    for (int copy = 1; copy < size; ++copy)
+        for (const Contractor& c : kContractors) {
+            if (c.afterSale) continue;
+            all.push_back(c);
+            copyOf.push_back(copy + 1);
+        }
+    std::vector<QByteArray> names;
+    names.reserve(all.size() * 2);
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (copyOf[i] == 0) continue;
+        // The copy's full and short names carry its number.
+        names.push_back(QByteArray(all[i].name) + " (" + QByteArray::number(copyOf[i]) + ")");
+        all[i].name = names.back().constData();
+        names.push_back(QByteArray(all[i].shortName).left(15) + " " + QByteArray::number(copyOf[i]));
+        all[i].shortName = names.back().constData();
+    }
+    for (const Contractor& c : all) {
         ++n;
         const Town& town = kTowns[size_t(n * 7) % std::size(kTowns)];
         // NIP: nine digits from the contractor's number, moved on until a check digit exists.
@@ -1040,7 +1069,7 @@ void Builder::contractors()
                   .arg(20 + n % 70, 2, 10, QLatin1Char('0'));
         const int group = c.supplier ? g_supplierGroup : 1 + n % 3;
         const int payment = c.person && !c.supplier ? 1 : 2 + n % 2;
-        const bool blocked = n == kBlockedContractor;
+        const bool blocked = n == kBlockedContractor && size_t(n) <= std::size(kContractors);
         append(hOsoby,
                {{"IDLAN", branch},
                 {"INDEKS", int(ut4NextOsobaIndeks())},
@@ -1087,7 +1116,8 @@ void Builder::documents()
     in.salesName = QString::fromUtf8(salesName);
     in.storeUser = QString::fromLatin1(storeUser);
     in.storeName = QString::fromUtf8(storeName);
-    report.documents = addOpeningStockAndDocuments(in, report.messages);
+    report.documents = addHistory(in, size, years, report.messages);
+    if (report.messages.isEmpty()) report.documents += addOpeningStockAndDocuments(in, report.messages, years > 0);
     a4User.USERNAME.clear();
     a4User.USERFULLNAME.clear();
 }
@@ -1156,7 +1186,10 @@ bool Builder::addressToCompany(const QString& path)
 // stock, written in the name of the station's user.
 void Builder::cashOpenings()
 {
-    const QString date = sysclock::today().addDays(-61).toString(QStringLiteral("yyyyMMdd"));
+    // (Before the years of a larger company.)
+    const QString date = sysclock::today()
+                             .addDays(-61 - (years > 0 ? historyDays(years) + 1 : 0))
+                             .toString(QStringLiteral("yyyyMMdd"));
     const QString day = fm4dayNumber(fm4dateValue(date));
     const struct {
         int desk;
@@ -1694,6 +1727,13 @@ Report build(const Settings& s)
         b.fail(QStringLiteral("Hasło użytkownika musi mieć co najmniej 5 znaków."));
         return r;
     }
+    if (s.size < 1 || s.size > 1000 || s.years < 0 || s.years > 50) {
+        r.result = DEMO_BAD_INPUT;
+        b.fail(QStringLiteral("Wielkość firmy musi wynosić od 1 do 1000, lata historii od 0 do 50."));
+        return r;
+    }
+    b.size = s.size;
+    b.years = s.years;
     if (!startProgram(b, folder)) return r;
     const QString data = posixFolder(fl4.dataFolder);
     if (holdsTables(data)) {

@@ -22,6 +22,10 @@ struct Settings {
     QString salesPassword; // the salesperson's password (at least 5 characters)
     QString storePassword; // the storekeeper's password (at least 5 characters)
     QString bookPassword; // the bookkeeper's password (at least 5 characters); empty: no bookkeeper
+    // A larger company: size times the demo's goods, contractors and documents a month, and
+    // years of documents held before the demo's two months (1 and 0: the demo itself).
+    int size = 1;
+    int years = 0;
 };
 
 // The demo users (identifiers as the login takes them).

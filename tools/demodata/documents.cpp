@@ -181,52 +181,167 @@ private:
     std::int32_t lastRec_ = 0;
 };
 
-} // namespace
-
-int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages)
-{
-    if (in.warehouses.size() < 3 || in.goods.empty()) {
-        messages << QStringLiteral("Brak magazynów lub towarów dla dokumentów.");
-        return 0;
-    }
-    std::vector<const MadeGoods*> stocked;
-    std::vector<const MadeGoods*> services;
-    std::vector<const MadeGoods*> afterSaleGoods;
-    for (const MadeGoods& g : in.goods) {
-        if (g.inactive) continue;
-        if (g.afterSale) {
-            afterSaleGoods.push_back(&g);
-            continue;
-        }
-        if (g.service)
-            services.push_back(&g);
-        else if (!g.kit)
-            stocked.push_back(&g);
-    }
+// The goods and contractors the documents take, sorted by what each is for.
+struct Parties {
+    std::vector<const MadeGoods*> stocked, services, afterSaleGoods;
     std::vector<std::int32_t> suppliers, firms, persons;
     const MadeContractor* paidForSold = nullptr; // on after-sale terms, group 1
     const MadeContractor* commission = nullptr; // on commission, group 2
+};
+
+bool sortParties(const DocumentsInput& in, Parties& p, QStringList& messages, bool chooseOrder)
+{
+    if (in.warehouses.size() < 3 || in.goods.empty()) {
+        messages << QStringLiteral("Brak magazynów lub towarów dla dokumentów.");
+        return false;
+    }
+    for (const MadeGoods& g : in.goods) {
+        if (g.inactive) continue;
+        if (g.afterSale) {
+            p.afterSaleGoods.push_back(&g);
+            continue;
+        }
+        if (g.service)
+            p.services.push_back(&g);
+        else if (!g.kit)
+            p.stocked.push_back(&g);
+    }
     for (const MadeContractor& c : in.contractors) {
         if (c.blocked) continue;
-        if (c.afterSale == 'F') paidForSold = &c;
-        if (c.afterSale == 'P') commission = &c;
+        if (c.afterSale == 'F') p.paidForSold = &c;
+        if (c.afterSale == 'P') p.commission = &c;
         if (c.afterSale) continue;
         if (c.supplier)
-            suppliers.push_back(c.id);
+            p.suppliers.push_back(c.id);
         else
-            (c.person ? persons : firms).push_back(c.id);
+            (c.person ? p.persons : p.firms).push_back(c.id);
     }
-    if (stocked.empty() || suppliers.size() < 3 || firms.size() < 10 || persons.size() < 4) {
+    if (p.stocked.empty() || p.suppliers.size() < 3 || p.firms.size() < 10 || p.persons.size() < 4) {
         messages << QStringLiteral("Za mało towarów lub kontrahentów dla dokumentów.");
-        return 0;
+        return false;
+    }
+    // The stock history's order (first in, first out), chosen once for the data folder.
+    if (chooseOrder) {
+        ib7seam::answer(IB7_YES);
+        ib7seam::answer(IB7_YES);
+        his4LoadFifoLifo();
+        ib7seam::clearBoxes();
+    }
+    dokSettings.paramProgramu = 0;
+    return true;
+}
+
+// A receipt of many goods goes in documents of at most this many lines.
+constexpr size_t kReceiptLines = 250;
+
+// Goods received into a warehouse: in documents of kReceiptLines lines at most.
+bool receive(Maker& m, std::int32_t warehouse, std::int32_t supplier, int daysAgo, const std::vector<Line>& lines)
+{
+    for (size_t from = 0; from < lines.size(); from += kReceiptLines) {
+        const std::vector<Line> part(lines.begin() + std::ptrdiff_t(from),
+                                     lines.begin() + std::ptrdiff_t(std::min(lines.size(), from + kReceiptLines)));
+        if (!m.document("P", warehouse, supplier, daysAgo, payTransfer, part, false)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int historyDays(int years) { return years <= 0 ? 0 : years * 365; }
+
+int addHistory(const DocumentsInput& in, int size, int years, QStringList& messages)
+{
+    if (years <= 0) return 0;
+    Parties p;
+    if (!sortParties(in, p, messages, true)) return 0;
+    size = std::max(1, size);
+    Maker m(in, messages);
+    const std::int32_t mainStore = in.warehouses[0], shop = in.warehouses[1], outside = in.warehouses[2];
+    const int n = int(p.stocked.size());
+    auto goods = [&](int i) { return p.stocked[size_t(((i % n) + n) % n)]; };
+    // The history ends the day before the two months' opening stock.
+    const int last = 62, first = last + historyDays(years);
+
+    // Opening stock for the years: the sales of a month take about one piece of a goods
+    // item from the main warehouse and less from the others; the deliveries refill the
+    // main warehouse only.
+    const struct {
+        std::int32_t warehouse;
+        int base, spread;
+    } opening[] = {{mainStore, 100 + 48 * years, 140}, {shop, 20 + 24 * years, 18}, {outside, 30 + 24 * years, 36}};
+    int s = 0;
+    for (const auto& o : opening) {
+        std::vector<Line> lines;
+        for (int i = 0; i < n; ++i)
+            lines.push_back({goods(i), o.base + (i * 37 + o.base) % o.spread, goods(i)->purchase});
+        if (!receive(m, o.warehouse, p.suppliers[size_t(s++) % p.suppliers.size()], first, lines)) return m.made();
     }
 
-    // The stock history's order (first in, first out), chosen once for the data folder.
-    ib7seam::answer(IB7_YES);
-    ib7seam::answer(IB7_YES);
-    his4LoadFifoLifo();
-    ib7seam::clearBoxes();
-    dokSettings.paramProgramu = 0;
+    // Each month size times: 8 invoices (every third from the outside store, every fourth
+    // paid in cash at the shop), 8 receipts at the till, 3 bills, 2 deliveries; one transfer
+    // to the shop a month.
+    int invoice = 0, bill = 0, receipt = 0, delivery = 0;
+    const int months = (first - last) / 30;
+    for (int month = 0; month < months; ++month) {
+        const int start = first - 1 - month * 30;
+        const int count = size * 21 + 1;
+        for (int i = 0; i < count; ++i) {
+            const int daysAgo = std::max(last, start - i * 30 / count);
+            const int what = i == count - 1 ? -1 : i % 21;
+            bool ok = true;
+            if (what < 0) {
+                std::vector<Line> lines;
+                for (int j = 0; j < 5; ++j) lines.push_back({goods(month * 13 + j * 9), 3});
+                ok = m.document("O", mainStore, shop, daysAgo, 0, lines, false);
+            } else if (what < 8) {
+                const int k = invoice++;
+                std::vector<Line> lines;
+                for (int j = 0; j < 2 + k % 4; ++j) lines.push_back({goods(k * 11 + j * 17), 2 + (k + j) % 9});
+                if (k % 3 == 1 && !p.services.empty()) lines.push_back({p.services[0], 1});
+                const bool cash = k % 4 == 3;
+                ok = m.document("V",
+                                cash             ? shop
+                                    : k % 3 == 2 ? outside
+                                                 : mainStore,
+                                p.firms[size_t(k) % p.firms.size()], daysAgo, cash ? payCash : payTransfer,
+                                cash ? std::vector<Line>{lines[0]} : lines, true);
+            } else if (what < 16) {
+                const int k = receipt++;
+                std::vector<Line> lines;
+                for (int j = 0; j < 1 + k % 3; ++j) lines.push_back({goods(k * 7 + j * 23 + 3), 1 + (k + j) % 2});
+                ok = m.document("G", shop, p.persons[size_t(k) % p.persons.size()], daysAgo, payCash, lines, true);
+            } else if (what < 19) {
+                const int k = bill++;
+                std::vector<Line> lines;
+                for (int j = 0; j < 2; ++j) lines.push_back({goods(k * 13 + j * 5 + 1), 1 + j});
+                ok = m.document("R", mainStore, p.persons[size_t(k + 1) % p.persons.size()], daysAgo, payCash, lines,
+                                true);
+            } else {
+                const int k = delivery++;
+                std::vector<Line> lines;
+                for (int j = 0; j < 6; ++j) {
+                    const MadeGoods* g = goods(k * 31 + j * 3);
+                    lines.push_back({g, 20 + j * 5, g->purchase});
+                }
+                ok = m.document("P", mainStore, p.suppliers[size_t(k + 3) % p.suppliers.size()], daysAgo, payTransfer,
+                                lines, false);
+            }
+            if (!ok) return m.made();
+        }
+    }
+    return m.made();
+}
+
+int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages, bool afterHistory)
+{
+    Parties p;
+    if (!sortParties(in, p, messages, !afterHistory)) return 0;
+    const std::vector<const MadeGoods*>& stocked = p.stocked;
+    const std::vector<const MadeGoods*>& services = p.services;
+    const std::vector<const MadeGoods*>& afterSaleGoods = p.afterSaleGoods;
+    const std::vector<std::int32_t>&suppliers = p.suppliers, &firms = p.firms, &persons = p.persons;
+    const MadeContractor* paidForSold = p.paidForSold;
+    const MadeContractor* commission = p.commission;
 
     Maker m(in, messages);
     const std::int32_t mainStore = in.warehouses[0], shop = in.warehouses[1], outside = in.warehouses[2];
@@ -243,8 +358,7 @@ int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages)
         std::vector<Line> lines;
         for (int i = 0; i < n; ++i)
             lines.push_back({goods(i), o.base + (i * 37 + o.base) % o.spread, goods(i)->purchase});
-        if (!m.document("P", o.warehouse, suppliers[size_t(s++) % suppliers.size()], 61, payTransfer, lines, false))
-            return m.made();
+        if (!receive(m, o.warehouse, suppliers[size_t(s++) % suppliers.size()], 61, lines)) return m.made();
     }
 
     // The two months: a document every day or two, in the order of their dates.

@@ -50,6 +50,16 @@ struct DocumentsInput {
 
 // The opening stock (an approved goods receipt in each warehouse) and the documents of
 // the two months: the number of documents saved; every failure is added to messages.
-int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages);
+// After the years of addHistory the stock history's order stands chosen already.
+int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages, bool afterHistory = false);
+
+// The years of a larger company before the two months: the opening stock of each warehouse
+// on the first day (enough for every later sale), then each month size times the demo's
+// documents of a month (invoices, bills, receipts at the till, deliveries), all saved and
+// approved by the engine in the order of their dates. They end before the two months
+// begin. The number of documents saved.
+int addHistory(const DocumentsInput& in, int size, int years, QStringList& messages);
+// The days of history the years take before the two months.
+int historyDays(int years);
 
 } // namespace demo

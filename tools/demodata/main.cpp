@@ -2,6 +2,9 @@
 //
 //   printf 'haslo-sprzedawcy\nhaslo-magazyniera\nhaslo-ksiegowej\n' | demodata <program folder>
 //   demodata --check <program folder>     checks every index of the data set's tables
+//   ... | demodata --size S --years Y <program folder>   a larger company: S times the demo's
+//                                          goods, contractors and documents a month, and Y
+//                                          years of documents before the demo's two months
 //
 // The program folder holds Solvshell.ini (which names the data, index and local folders)
 // and targos.sys with the Administrator (Solvsetup). The passwords of the salesperson, the
@@ -26,14 +29,24 @@ int main(int argc, char** argv)
         if (r.result == demo::DEMO_BUILT) std::printf("demodata: indeksy zgodne z tabelami\n");
         return r.result;
     }
-    if (args.size() != 2) {
+    demo::Settings s;
+    QStringList rest = args.mid(1);
+    bool numbersRight = true;
+    while (rest.size() >= 2 && (rest[0] == QLatin1String("--size") || rest[0] == QLatin1String("--years"))) {
+        bool ok = false;
+        const int value = rest[1].toInt(&ok);
+        numbersRight = numbersRight && ok;
+        (rest[0] == QLatin1String("--size") ? s.size : s.years) = value;
+        rest = rest.mid(2);
+    }
+    if (rest.size() != 1 || !numbersRight) {
         std::fprintf(stderr,
-                     "usage: demodata [--check] <program folder>  (two or three passwords on standard input)\n");
+                     "usage: demodata [--check] [--size S] [--years Y] <program folder>  (two or three "
+                     "passwords on standard input)\n");
         return demo::DEMO_BAD_INPUT;
     }
     QTextStream in(stdin);
-    demo::Settings s;
-    s.programFolder = args[1];
+    s.programFolder = rest[0];
     s.salesPassword = in.readLine();
     s.storePassword = in.readLine();
     s.bookPassword = in.readLine();

@@ -5,6 +5,11 @@
 #include "trade/AP_DOKCHK.h"
 #include "trade/T3_CHECK.h"
 #include "trade/T3_ROZL.h"
+#include "trade/dokkinds.h"
+
+#include "data/T3_DBF.h"
+
+#include <set>
 
 #include "lines_fixture.h"
 
@@ -357,6 +362,46 @@ TEST_F(ReservationTest, AvailableIsPhysicalLessReserved)
     tm4Stan(QString(), ids::magShop, ids::goodsA, a, p);
     EXPECT_EQ(p, m("10"));
     EXPECT_EQ(chk4Rezerwacja(QString(), ids::magShop, 999), 0); // no stock record
+}
+
+// The recount reads the warehouse's documents that may still reserve, through their tag:
+// every kind in every state pair, each document with one piece of goods A. The tag holds
+// every document whose stock effect is a reservation (available stock lowered, physical
+// not) and leaves out the approved sales with their issue, the approved issues and every
+// kind that never reserves; the recount counts exactly the reserving ones.
+TEST_F(ReservationTest, TheTagOfReservingDocumentsHoldsEveryOneThatReserves)
+{
+    setStock(ids::goodsA, ids::magShop, "1000", "1000");
+    const QString kinds = QStringLiteral("VRGACBIDTUPJWNEOYZSFH9KLXQM");
+    std::set<std::int32_t> reserves, final;
+    std::int32_t idf = 100;
+    for (const QChar kind : kinds)
+        for (const char first : {'S', 'Z', '-', ' '})
+            for (const char third : {'S', 'Z', '-', ' ', '+'}) {
+                const QByteArray typ = QByteArray(1, first) + 'W' + QByteArray(1, third) + '-';
+                const QByteArray k = QString(kind).toLatin1();
+                reserving(k.constData(), typ.constData(), ++idf, 1);
+                // The effect of the kind's pattern for the state pair, as a save applies it.
+                const QString pattern = dok__ModMagPattern(QString(kind));
+                const QString state = first == ' ' ? QStringLiteral("S") : QString(QLatin1Char(first));
+                const int triple = dok__ModMagTriple((state + QLatin1Char(third)).trimmed());
+                const QString effect = pattern.isEmpty() || triple <= 0 ? QString() : pattern.mid((triple - 1) * 3, 2);
+                if (effect == QLatin1String("-#")) reserves.insert(idf);
+                if (QStringLiteral("VRG").contains(kind) && first == 'Z' && third == 'Z') final.insert(idf);
+                if (QStringLiteral("WEO").contains(kind) && first == 'Z') final.insert(idf);
+                if (QStringLiteral("PDZK").contains(kind)) final.insert(idf);
+            }
+    std::set<std::int32_t> tagged;
+    const QString key = dbf4keyDokMTyp(fl4.branchId, ids::magShop, QString(), QString());
+    for (std::int16_t r = z4seek(hDokument, QStringLiteral("DokRez"), key);
+         r == 0 && z4keyValue(hDokument).startsWith(key); r = z4skip(hDokument, 1))
+        tagged.insert(z4readLong(hDokument, 2));
+    ASSERT_FALSE(reserves.empty());
+    for (const std::int32_t d : reserves) EXPECT_TRUE(tagged.count(d)) << d;
+    for (const std::int32_t d : final) EXPECT_FALSE(tagged.count(d)) << d;
+    EXPECT_EQ(chk4Rezerwacja(QString(), ids::magShop, ids::goodsA), 1);
+    EXPECT_EQ(available(ids::goodsA, ids::magShop),
+              m("1000") - m(QByteArray::number(qint64(reserves.size())).constData()));
 }
 
 TEST_F(ReservationTest, AWriteRefusedIsToldNotCounted)
