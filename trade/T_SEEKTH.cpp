@@ -19,6 +19,7 @@
 #include "platform/text/cp1250.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QStyle>
 #include <QPointer>
 
@@ -93,6 +94,20 @@ void enableSearch(SeekTh& f)
     f.Key[1]->setEnabled(field && !f.Text1->text().trimmed().isEmpty());
 }
 
+constexpr int kNumberLeast = 600; // the number column in a narrow window
+constexpr int kNamesLeast = 1800; // what the name (and the address) columns keep at least
+
+// The number column as wide as the number field holds: its length in digits of the
+// grid's font with the cell's margins (kNumberLeast while the table is not open).
+int numberWidth(const forms::Grid& g)
+{
+    const int n = fieldOf(prof().goods ? "NRT" : "INDEKS");
+    if (n <= 0) return kNumberLeast;
+    const int len = ::f4len(::d4fieldJVB(dbData(table()), n));
+    const QFontMetrics fm(g.widget()->font());
+    return forms::Screen::toTwipsX(fm.horizontalAdvance(QString(std::max(0, len), QLatin1Char('0'))) + 8);
+}
+
 void resize(SeekTh& f)
 {
     if (f.windowState() == 1 || f.sizing) return;
@@ -134,17 +149,22 @@ void resize(SeekTh& f)
     // What the columns leave of the grid keeps room for its vertical scroll bar.
     const int edge
         = std::max(150, forms::Screen::toTwipsX(QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8));
-    if (prof().splitNameAddress) {
-        // The width left by the number, index and short name columns goes half to the name,
-        // half to the address.
-        const int rest = g.width() - g.colWidth(0) - g.colWidth(1) - g.colWidth(3) - edge;
+    // The room of the number and the name (and the address) columns: the number column
+    // widens up to its whole number as far as the names keep their least width, and the
+    // names take what is left.
+    const bool split = prof().splitNameAddress;
+    const int room = g.width() - g.colWidth(0) - g.colWidth(3) - (split ? 0 : g.colWidth(4)) - edge;
+    const int number = std::clamp(room - kNamesLeast, kNumberLeast, std::max(kNumberLeast, numberWidth(g)));
+    g.setColWidth(1, number);
+    const int rest = room - number;
+    if (split) {
+        // Half to the name, half to the address.
         if (rest > 30) {
             g.setColWidth(2, rest / 2);
             g.setColWidth(4, rest - rest / 2);
         }
-    } else {
-        const int rest = g.width() - g.colWidth(0) - g.colWidth(1) - g.colWidth(3) - g.colWidth(4) - edge;
-        if (rest > 0) g.setColWidth(2, rest);
+    } else if (rest > 0) {
+        g.setColWidth(2, rest);
     }
     f.setCaption(countCaption());
     f.sizing = false;

@@ -52,6 +52,19 @@ Qt::Alignment alignmentOf(int a)
 
 constexpr int kItemDataRole = Qt::UserRole + 1;
 
+// A check box and an option button take a click anywhere on their rectangle, as the
+// classic controls do: Qt's own buttons answer only on the mark and the caption, so a
+// click on the blank part of a box wider than its caption would do nothing.
+class WholeCheckBox : public QCheckBox {
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+class WholeRadioButton : public QRadioButton {
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 // Classic positions count CR LF as two characters; Qt's multi-line text has "\n".
 int classicFromQt(const QString& qtText, int pos)
 {
@@ -557,7 +570,7 @@ void CommandButton::copyFrom(const Control& other)
 // --- CheckBox ---------------------------------------------------------------------
 
 CheckBox::CheckBox(Form& form, const QString& name, int index, Control* container)
-    : Control(form, ControlKind::CheckBox, name, index, container), box_(new QCheckBox)
+    : Control(form, ControlKind::CheckBox, name, index, container), box_(new WholeCheckBox)
 {
     QObject::connect(box_, &QCheckBox::stateChanged, this, [this] { stateChanged(); });
     attachWidget(box_, true);
@@ -615,7 +628,7 @@ void CheckBox::copyFrom(const Control& other)
 // --- OptionButton -----------------------------------------------------------------
 
 OptionButton::OptionButton(Form& form, const QString& name, int index, Control* container)
-    : Control(form, ControlKind::OptionButton, name, index, container), radio_(new QRadioButton)
+    : Control(form, ControlKind::OptionButton, name, index, container), radio_(new WholeRadioButton)
 {
     QObject::connect(radio_, &QRadioButton::toggled, this, [this](bool on) {
         if (on) fireClick();

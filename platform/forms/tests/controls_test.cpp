@@ -54,6 +54,34 @@ TEST_F(FormsTest, CheckBoxClickedByTheUser)
     EXPECT_EQ(log.count(QStringLiteral("Zatw.Click")), 1) << str(log.joined());
 }
 
+TEST_F(FormsTest, BoxesTakeAClickOnTheBlankBesideTheirCaption)
+{
+    // A box wider than its caption: the pointer on its blank right end, where a person
+    // clicks a box laid out over half a window.
+    Form f(QStringLiteral("F"));
+    auto* c = f.add<CheckBox>(QStringLiteral("Zatw"));
+    c->setCaption(QStringLiteral("Zatwierdź"));
+    c->move(120, 120, 4500, 255);
+    auto* a = f.add<OptionButton>(QStringLiteral("Opcja"), 0);
+    auto* b = f.add<OptionButton>(QStringLiteral("Opcja"), 1);
+    a->setCaption(QStringLiteral("Netto"));
+    b->setCaption(QStringLiteral("Brutto"));
+    a->move(120, 480, 4500, 255);
+    b->move(120, 840, 4500, 255);
+    a->setValue(true);
+    f.move(0, 0, 5000, 2000);
+    f.show();
+    FormDriver d(f);
+    const auto blank = [&](const QString& name, int index) {
+        return d.placeOf(name, index, QPoint(d.control(name, index).widget()->width() - 4, 8));
+    };
+    d.clickAt(blank(QStringLiteral("Zatw"), -1));
+    EXPECT_EQ(c->value(), 1);
+    d.clickAt(blank(QStringLiteral("Opcja"), 1));
+    EXPECT_TRUE(b->value());
+    EXPECT_FALSE(a->value());
+}
+
 TEST_F(FormsTest, OptionButtonsOfOneContainerExcludeEachOther)
 {
     Form f(QStringLiteral("F"));

@@ -13,12 +13,14 @@
 #include "data/BQ_FILE.h"
 #include "ui/MV_UTILS.h"
 
+#include "platform/forms/screen.h"
 #include "platform/forms/testing/formtester.h"
 #include "platform/testsupport/peer.h"
 #include "platform/text/cp1250.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -150,6 +152,19 @@ TEST_F(GoodsFind, TheWindowAndWhenItsSearchCanStart)
     forms::testing::settle();
     EXPECT_GE(f->width(), 4905);
     EXPECT_GE(f->height(), 3000);
+}
+
+TEST_F(GoodsFind, TheNumberColumnHoldsAWholeNumberOnceTheWindowIsWide)
+{
+    // A narrow window keeps the least number column for the names; widened to half the
+    // screen, the column holds all 14 digits of NRT and the names take the rest.
+    forms::Grid& g = *f->DTable;
+    EXPECT_EQ(g.colWidth(1), 600);
+    const int narrowGrid = g.width(), narrowNames = g.colWidth(2);
+    f->setWidth(9600);
+    const QFontMetrics fm(g.widget()->font());
+    EXPECT_GE(forms::Screen::toPixelsX(g.colWidth(1)), fm.horizontalAdvance(QString(14, QLatin1Char('0'))) + 4);
+    EXPECT_EQ(g.colWidth(2) - narrowNames, g.width() - narrowGrid - (g.colWidth(1) - 600));
 }
 
 TEST_F(GoodsFind, HitsOfEachFieldWithStockAndPrice)

@@ -12,9 +12,11 @@
 #include "data/BQ_FILE.h"
 #include "ui/MV_UTILS.h"
 
+#include "platform/forms/screen.h"
 #include "platform/forms/testing/formtester.h"
 #include "platform/testsupport/peer.h"
 
+#include <QFontMetrics>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -147,6 +149,20 @@ TEST_F(PartyFind, EachFieldAndNeverAReplacedOrDeletedContractor)
     w->k.key(QStringLiteral("DTable"), -1, Qt::Key_F12);
     forms::testing::settle();
     EXPECT_EQ(ended, 1);
+}
+
+TEST_F(PartyFind, TheNumberColumnHoldsAWholeNumber)
+{
+    // The column holds all 7 digits of INDEKS in the narrow window and in one widened to
+    // half the screen, where the names take all the width added.
+    forms::Grid& g = *f->DTable;
+    const QFontMetrics fm(g.widget()->font());
+    const int digits = fm.horizontalAdvance(QString(7, QLatin1Char('0'))) + 4;
+    EXPECT_GE(forms::Screen::toPixelsX(g.colWidth(1)), digits);
+    const int narrowGrid = g.width(), narrowNumber = g.colWidth(1), narrowNames = g.colWidth(2) + g.colWidth(4);
+    f->setWidth(9600);
+    EXPECT_EQ(g.colWidth(1), narrowNumber);
+    EXPECT_EQ(g.colWidth(2) + g.colWidth(4) - narrowNames, g.width() - narrowGrid);
 }
 
 // Another workstation takes a contractor's lock during a scan (one attempt, refused at
