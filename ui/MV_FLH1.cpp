@@ -200,6 +200,23 @@ void fh7keyTyped()
     if (g_balloonOut) fh7hideNow();
 }
 
+void fh7windowActivated()
+{
+    // The balloon on screen may be another program's (the bar's icon that started this
+    // program) or this program's own (the button that opened this window): a window that
+    // comes up takes it away. A tip server that is not running shows none: it is not
+    // started for this.
+    if (g_suppress != 0 || g_delay <= 0 || g_linkState < 0) return;
+    if (g_linkState == 0) {
+        forms::ControlLink& talk = forms::link(*plugFrm().flhTalk);
+        (void)talk.setLinkMode(0);
+        talk.setLinkTopic(QStringLiteral("TIPSERVER|PlugT"));
+        if (!talk.setLinkItem(QStringLiteral("FlyHLine")) || !talk.setLinkMode(2)) return;
+        g_linkState = 1;
+    }
+    fh7hideNow();
+}
+
 int16 fh7send(const QString& text)
 {
     if (g_sending) return 0;
@@ -483,6 +500,7 @@ void ft7init()
 {
     fr7modules().balloonMouseMove = [](Control& control, double x, double y) { fh7mouseMove(control, x, y); };
     fr7modules().balloonKeyDown = [](Form&) { fh7keyTyped(); };
+    fr7modules().balloonActivate = [](Form&) { fh7windowActivated(); };
     tim7setRunner(QStringLiteral("FH7"), [](const QString& text) { fh7action(text); });
     tim7setRunner(QStringLiteral("FT7"), [](const QString& text) { ft7runAction(text); });
 }
