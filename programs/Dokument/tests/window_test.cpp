@@ -948,7 +948,12 @@ TEST_F(DokWindowDocs, AClickIntoTheDateWhileTheNumberIsTyped)
 TEST_F(DokWindowDocs, TheWarehouseLabelChangesTheWarehouseOnADoubleClick)
 {
     using namespace tradetest;
+    show(saved("P", ids::supplier, {{ids::goodsA, 10, 0.50}}, savescene::payTransfer, false));
+    fr7seam::enable();
+    fr7seam::step(QStringLiteral("AskPz command =OK")); // the new receipt's parameters
     ASSERT_EQ(app_Command(QStringLiteral("NOWY")), 0);
+    EXPECT_EQ(fr7seam::pendingSteps(), 0);
+    fr7seam::disable();
     forms::testing::settle();
     DokTblFrm& w = mainWindow();
     ASSERT_TRUE(w.DBLabel[3]->visible());
