@@ -35,6 +35,8 @@ int g_lastRow = -1;
 bool g_sending = false;
 long g_sentCount = 0;
 int16 g_suppress = 0;
+// A balloon was asked for since the last hiding at once: a key typed takes it away.
+bool g_balloonOut = false;
 std::function<int(Control&, int)> g_gridField;
 
 // Waited commands and the lesson box.
@@ -157,6 +159,7 @@ bool fh7ask(const QString& request)
     if (g_delay <= 0 || g_linkState < 0 || request.isEmpty()) return false;
     tim7delAction(QStringLiteral("FH7ASK"));
     tim7putAction(QStringLiteral("FH7ASK,") + request, g_delay);
+    g_balloonOut = true;
     return true;
 }
 
@@ -187,6 +190,31 @@ void fh7hideNow()
     fh7send(QStringLiteral("FASTHIDE"));
     tim7delAction(QStringLiteral("FH7ASK"));
     tim7delAction(QStringLiteral("FH7HIDE"));
+    g_balloonOut = false;
+}
+
+void fh7keyTyped()
+{
+    // A balloon stands beside its control and over its neighbours: once the user types,
+    // it would only take the click meant for the next field.
+    if (g_balloonOut) fh7hideNow();
+}
+
+void fh7windowActivated()
+{
+    // The balloon on screen may be another program's (the bar's icon that started this
+    // program) or this program's own (the button that opened this window): a window that
+    // comes up takes it away. A tip server that is not running shows none: it is not
+    // started for this.
+    if (g_suppress != 0 || g_delay <= 0 || g_linkState < 0) return;
+    if (g_linkState == 0) {
+        forms::ControlLink& talk = forms::link(*plugFrm().flhTalk);
+        (void)talk.setLinkMode(0);
+        talk.setLinkTopic(QStringLiteral("TIPSERVER|PlugT"));
+        if (!talk.setLinkItem(QStringLiteral("FlyHLine")) || !talk.setLinkMode(2)) return;
+        g_linkState = 1;
+    }
+    fh7hideNow();
 }
 
 int16 fh7send(const QString& text)
@@ -471,6 +499,8 @@ void ft7setBoxAnswer(int16 answer) { g_boxAnswer = answer; }
 void ft7init()
 {
     fr7modules().balloonMouseMove = [](Control& control, double x, double y) { fh7mouseMove(control, x, y); };
+    fr7modules().balloonKeyDown = [](Form&) { fh7keyTyped(); };
+    fr7modules().balloonActivate = [](Form&) { fh7windowActivated(); };
     tim7setRunner(QStringLiteral("FH7"), [](const QString& text) { fh7action(text); });
     tim7setRunner(QStringLiteral("FT7"), [](const QString& text) { ft7runAction(text); });
 }
@@ -511,6 +541,7 @@ void fh7resetForTests()
     g_sending = false;
     g_sentCount = 0;
     g_suppress = 0;
+    g_balloonOut = false;
     g_gridField = nullptr;
     g_boxAnswer = 0;
     g_activateForm = nullptr;

@@ -47,6 +47,12 @@ int16 fh7send(const QString& text);
 void fh7connect();
 void fh7hideLater();
 void fh7hideNow();
+// A key typed in one of the program's windows: the balloon asked for since the last hiding
+// at once goes at once.
+void fh7keyTyped();
+// One of the program's windows came up: whatever balloon the tip server shows goes at once
+// (nothing when balloons are off or no tip server runs).
+void fh7windowActivated();
 // The cell of the grid under (x, y) in twips inside the grid: its column index is the
 // result (-1 when none); left, top, width, height and row describe the cell (row -1 when
 // none).

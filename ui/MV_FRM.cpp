@@ -337,6 +337,7 @@ void fr7keyDown(Form& form, int& keyCode, int& shift)
         }
     } enclosing;
     Fr7Modules& m = fr7modules();
+    if (m.balloonKeyDown) step([&] { m.balloonKeyDown(form); });
     QPointer<Control> active = form.activeControl();
     g_lastKeyControl = active;
     g_keyInProgress = false;

@@ -38,6 +38,7 @@ struct Fr7Modules {
     // Help-balloon client.
     std::function<void(forms::Form&)> balloonActivate;
     std::function<void(forms::Form&)> balloonDeactivate;
+    std::function<void(forms::Form&)> balloonKeyDown; // a key typed in the form
     std::function<bool(forms::Control&)> balloonLetsAct; // may the control act now
     std::function<void(forms::Control&)> balloonClickBegin;
     std::function<void(forms::Control&)> balloonClickEnd;

@@ -3,6 +3,7 @@
 #include "programs/Dokument/AA_INIT.h"
 #include "programs/Dokument/AP_EVENT.h"
 #include "programs/Dokument/DOK_ARR.h"
+#include "programs/Dokument/DOK_FORM.h"
 #include "programs/Dokument/MVTblFrm.h"
 #include "programs/Dokument/AP_FINDER.h"
 #include "programs/Dokument/services6.h"
@@ -275,6 +276,7 @@ std::int16_t magCheck(const QString& text)
     const std::int32_t rec = z4recNo(hMagazyny);
     const Money discount = Money::fromText(z4readStr(hMagazyny, F_MG_RABAT)).value_or(Money());
     if (dok__SetMag(0, rec) != 0) return 1;
+    app_ShowDokStatus();
     if (!isKind({"S", "F"}) || OpenDok.connMode == 1) {
         if (isKind({"V", "R", "G"}) && OpenDok.toReceipt == 0 && (dokSettings.paramRobocze & 1) != 0)
             applyDiscount(discount);

@@ -147,7 +147,9 @@ void app_PlaceHeader()
     // the totals share the bottom.
     const int statusTop = ph - 345;
     const int statusW = pw * 61 / 100;
-    w.DokStatus0->move(60, statusTop, statusW, rowH);
+    const int magW = 900;
+    w.DokStatus0->move(60, statusTop, statusW - magW - 30, rowH);
+    w.DBLabel[3]->move(60 + statusW - magW, statusTop, magW, rowH);
     w.c7Label[13]->move(60 + statusW + 60, statusTop, 600, rowH);
     w.DBText[11]->move(60 + statusW + 690, statusTop, std::max(300, pw - statusW - 990), rowH);
     // The totals keep their width; the box beside them takes what is left.

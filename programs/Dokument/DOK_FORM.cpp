@@ -13,6 +13,7 @@
 #include "programs/Dokument/MVTblFrm.h"
 #include "programs/Dokument/settings.h"
 #include "platform/forms/screen.h"
+#include "trade/T3_MAG.h"
 #include "trade/dokkinds.h"
 #include "trade/warehouse_services.h"
 #include "ui/MV_CR_KB.h"
@@ -339,7 +340,12 @@ void app_SetDokMode(std::int16_t listMode)
 void app_ShowDokStatus()
 {
     if (!mainWindowExists()) return;
-    mainWindow().DokStatus0->setCaption(app_DokStatusText(OpenDok, dokRetail, appSettings.ParamRoboczeDokumentow));
+    DokTblFrm& w = mainWindow();
+    w.DokStatus0->setCaption(app_DokStatusText(OpenDok, dokRetail, appSettings.ParamRoboczeDokumentow));
+    QString warehouse;
+    for (const MagEntry& m : mag4Entries())
+        if (m.IDM == OpenDok.IDM && m.IDM > 0) warehouse = QStringLiteral("Mag. ") + QString::number(m.INDEKS);
+    w.DBLabel[3]->setCaption(warehouse);
 }
 
 void app_BuildKindButtons()

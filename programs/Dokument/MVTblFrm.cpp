@@ -4,6 +4,7 @@
 #include "data/T3_DBF.h"
 #include "programs/Dokument/AA_INIT.h"
 #include "programs/Dokument/DOK_ARR.h"
+#include "programs/Dokument/DOK_CMD.h"
 #include "programs/Dokument/DOK_KIND.h"
 #include "programs/Dokument/settings.h"
 #include "trade/opendok.h"
@@ -190,6 +191,11 @@ DokTblFrm::DokTblFrm() : forms::Form(QStringLiteral("MVTblFrm"))
     DBLabel[4]->setTag(QStringLiteral(" <P 0,1> <H 50>"));
     DBLabel[4]->setFontSize(9.75);
     DBLabel[4]->setFontBold(true);
+    // The document's warehouse by its number, in the status row: a double click changes it.
+    DBLabel[3] = add<forms::Label>(QStringLiteral("DBLabel"), 3, Panel[1]);
+    DBLabel[3]->setTag(QStringLiteral("<P 0,1> <H 71>"));
+    DBLabel[3]->setBorderStyle(1);
+    DBLabel[3]->setAlignment(2);
     DBLabel[1] = add<forms::Label>(QStringLiteral("DBLabel"), 1, Panel[3]);
     DBLabel[1]->setDataField(QStringLiteral("043,DOKUMENT"));
     DBLabel[1]->setFontSize(12);
@@ -440,6 +446,10 @@ DokTblFrm::DokTblFrm() : forms::Form(QStringLiteral("MVTblFrm"))
     command(mnuSmall, "M<C SMALL_FONTS>", 215);
 
     // The handlers of the window's own.
+    // The work of "Zmiana magazynu", while that item may be chosen.
+    DBLabel[3]->onDblClick = [this] {
+        if (mnuMChange->enabled()) app_Command(QStringLiteral("MCHANGE"));
+    };
     TowPic->onClick = [this] { fr7menuCommand(*this, 0, QStringLiteral("M<C TOWINFOPIC>")); };
     ESCBut->onClick = [this] {
         int k = 27, s = 0;

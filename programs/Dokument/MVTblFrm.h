@@ -42,7 +42,7 @@ public:
     // Header.
     forms::TextBox* DBText[15];
     forms::MaskEdBox* DBMEdit[3];
-    forms::Label* DBLabel[5]; // 1 and 4
+    forms::Label* DBLabel[5]; // 1, 3 and 4
     forms::Label* c7Label[24];
     forms::Frame* c7frame[20];
     forms::Label* Shape1;

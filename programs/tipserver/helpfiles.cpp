@@ -74,6 +74,11 @@ const Balloon kDokument[] = {
     {70, "Stan dokumentu", 1900, "Czy dokument jest zapisany, zatwierdzony, zapłacony."},
     {71, "Magazyn", 1100, "Magazyn dokumentu; wpisz początek nazwy, aby wybrać z listy."},
     {72, "Notatka", 1000, "Krótki opis dokumentu."},
+    // Set by the program itself: the warehouse field in place of the contractor, the
+    // number of the outside document of the kinds other than sales.
+    {74, "Magazyn docelowy", 2000, "Magazyn, do którego idzie towar; wpisz początek nazwy, aby wybrać z listy."},
+    {75, "Numer dokumentu źródłowego", 3000,
+     "Numer dokumentu, na podstawie którego powstaje ten dokument, np. faktury dostawcy."},
     // The kind tabs.
     {110, "Rodzaje dokumentów", 2300, "Zakładki rodzajów dokumentów otwartej szuflady."},
     {111, "Rodzaj dokumentu (Ctrl+F1, Ctrl+F2)", 3700, "Przełącza okno na dokumenty tego rodzaju."},

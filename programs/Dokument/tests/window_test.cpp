@@ -944,6 +944,32 @@ TEST_F(DokWindowDocs, AClickIntoTheDateWhileTheNumberIsTyped)
 // Loading a document of another kind selects that kind's pocket and tab for the document
 // without a new document and without setting the document list to that kind: the list
 // keeps its title and filter.
+// The status row names the document's warehouse by its number; a double click at its place
+// changes the warehouse as "Zmiana magazynu" does: the caret goes into the warehouse field.
+TEST_F(DokWindowDocs, TheWarehouseLabelChangesTheWarehouseOnADoubleClick)
+{
+    using namespace tradetest;
+    show(saved("P", ids::supplier, {{ids::goodsA, 10, 0.50}}, savescene::payTransfer, false));
+    fr7seam::enable();
+    fr7seam::step(QStringLiteral("AskPz command =OK")); // the new receipt's parameters
+    ASSERT_EQ(app_Command(QStringLiteral("NOWY")), 0);
+    EXPECT_EQ(fr7seam::pendingSteps(), 0);
+    fr7seam::disable();
+    forms::testing::settle();
+    DokTblFrm& w = mainWindow();
+    ASSERT_TRUE(w.DBLabel[3]->visible());
+    EXPECT_EQ(w.DBLabel[3]->caption(), QStringLiteral("Mag. 1"));
+    forms::testing::FormDriver d(w);
+    const QPoint at = d.placeOf(QStringLiteral("DBLabel"), 3);
+    d.clickAt(at);
+    EXPECT_NE(w.activeControl(), w.DBText[11]); // one click changes nothing
+    QTest::mouseDClick(w.window()->childAt(at), Qt::LeftButton, Qt::NoModifier,
+                       w.window()->childAt(at)->mapFrom(w.window(), at));
+    forms::testing::processEvents();
+    EXPECT_EQ(w.activeControl(), w.DBText[11]);
+    EXPECT_FALSE(forms::testing::saveScreenshot(w, QStringLiteral("dokument_warehouse_label")).isEmpty());
+}
+
 TEST_F(DokWindowDocs, LoadingADocumentOfAnotherKindKeepsTheList)
 {
     using namespace tradetest;

@@ -138,10 +138,9 @@ def main():
         wait_for("the balloon of the bar's icon", lambda: balloon() and title() == "Dokumenty (1)")
         time.sleep(0.3)
         subprocess.run(["import", "-window", "root", os.path.join(SHOTS, "tipserver_x_bar.png")], env=env, check=True)
-        pointer.glide(640, 600, (x + w // 2, y + h // 2))
-        wait_for("the bar's balloon hidden", lambda: balloon() is None)
-        # The documents program from the bar's icon; the pointer rests on its first fast
-        # icon: the balloon of the installed FHELP/Dokument.FLH.
+        # The documents program from the bar's icon, clicked while its balloon stands; the
+        # pointer rests on its first fast icon: the balloon of the installed
+        # FHELP/Dokument.FLH.
         pointer.click(x + w // 2, y + h // 2)
 
         def find_icon():
@@ -151,6 +150,9 @@ def main():
             return None
 
         d = wait_for("the documents window with its icons", find_icon)
+        # Its window's coming up takes the bar's balloon away, though the pointer still rests
+        # on the icon (the tip server itself ends it 20 s after it came up).
+        wait_for("the bar's balloon gone once the documents window came up", lambda: balloon() is None, limit=10)
         time.sleep(1.0)  # the window settles on screen
         dx, dy, dw, dh = d[4:8]
         pointer.glide(dx + dw // 2, dy + dh // 2, (640, 600))

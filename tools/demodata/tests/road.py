@@ -934,16 +934,33 @@ def invoice(road, env, trace, data):
     return {"number": number, "boxes": boxes, "gross": doc["SBRUTTO"]}
 
 
-def supplier_document(road, number, day):
+def supplier_document(road, number, day, balloon=None, photo=None):
     """The supplier's own document: its number typed into its field, its date typed after a
-    click into the masked date field, Tab."""
+    click into the masked date field, Tab. balloon (the tip server's places, with balloons
+    on): the pointer first rests on the number's field until its balloon stands beside it,
+    over the lower half of the date field (photo: (file name, env)); the number typed takes
+    it away, and the click into the date lands in the lower half of the date field, where
+    the balloon stood: the number stays as typed, the date goes into the date field."""
     road.click(road.places.control("MVTblFrm", "DBText", 12))
+    date = road.places.control("MVTblFrm", "DBMEdit", 2)
+    at = centre(date)
+    if balloon:
+        wait_for("the number's balloon", lambda: balloon.form("FlyFrm"))
+        if photo:
+            road.shot(*photo)
+        at = (at[0], date["y"] + date["h"] - 4)
     road.keys.type(number)
-    road.click(road.places.control("MVTblFrm", "DBMEdit", 2))
+    if balloon:
+        # Gone by the keys, well before the tip server's own end of a balloon the pointer
+        # rests beside (20 s after it came up).
+        wait_for("the number's balloon gone once typed", lambda: balloon.form("FlyFrm") is None, limit=10)
+    road.click_at(*at)
     road.keys.type(day.strftime("%d%m%Y"))
     road.keys.press("Tab")
     shown = day.strftime("%d.%m.%Y")
     wait_for("the supplier's date " + shown, lambda: text_of(road, "MVTblFrm", "DBMEdit", 2) == shown)
+    check(text_of(road, "MVTblFrm", "DBText", 12) == number,
+          "the supplier's number as typed: %r" % text_of(road, "MVTblFrm", "DBText", 12))
 
 
 def receipt(road, env, trace, data):
@@ -1020,7 +1037,9 @@ def purchase_receipt(road, env, trace, data):
     supplier = pick_contractor(road, "Zak", key="Return")
     check(supplier.startswith("Zak"), "the supplier: %r" % supplier)
     theirs, day = "FZ 31/12/2026", datetime.date.today() - datetime.timedelta(days=2)
-    supplier_document(road, theirs, day)
+    # With balloons on, the tip server's places beside the documents program's.
+    tips = Places([p[:-len("Dokument")] + "tipserver" for p in road.places.paths if p.endswith(".Dokument")])
+    supplier_document(road, theirs, day, balloon=tips, photo=("road_16a_number_balloon.png", env))
     lines = [("Koperta C6", "40", "0,12"), ("Zakre", "6", "3,10")]
     for row, (part, quantity, price) in enumerate(lines, 1):
         type_line(road, env, row, part, quantity, trace, price)
