@@ -1037,9 +1037,17 @@ def purchase_receipt(road, env, trace, data):
     supplier = pick_contractor(road, "Zak", key="Return")
     check(supplier.startswith("Zak"), "the supplier: %r" % supplier)
     theirs, day = "FZ 31/12/2026", datetime.date.today() - datetime.timedelta(days=2)
-    # With balloons on, the tip server's places beside the documents program's.
-    tips = Places([p[:-len("Dokument")] + "tipserver" for p in road.places.paths if p.endswith(".Dokument")])
-    supplier_document(road, theirs, day, balloon=tips, photo=("road_16a_number_balloon.png", env))
+    # With balloons on (a delay in the settings file), the tip server's places beside the
+    # documents program's: the number's balloon stands over the date field's lower half.
+    ini = os.path.join(os.path.dirname(data), "program", "Solvshell.ini")
+    with open(ini, "rb") as f:
+        delay = [l.split("=", 1)[1].strip() for l in f.read().decode("cp1250").split("\r\n")
+                 if l.startswith("FLHActive=")]
+    if delay and delay[0] not in ("", "0"):
+        tips = Places([p[:-len("Dokument")] + "tipserver" for p in road.places.paths if p.endswith(".Dokument")])
+        supplier_document(road, theirs, day, balloon=tips, photo=("road_16a_number_balloon.png", env))
+    else:
+        supplier_document(road, theirs, day)
     lines = [("Koperta C6", "40", "0,12"), ("Zakre", "6", "3,10")]
     for row, (part, quantity, price) in enumerate(lines, 1):
         type_line(road, env, row, part, quantity, trace, price)
