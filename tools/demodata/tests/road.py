@@ -583,8 +583,15 @@ def click_table(road, env, trace, form="MVTblFrm", last="=CLOSE"):
                 one(now)
             else:
                 rows.append((c["name"], c["index"], c["command"], []))
+    # A press on the first pocket opens the second (the first only leads to it): the second
+    # pocket clicked next is then already open and raises nothing anew.
+    previous = []
     for p in of("FunPocket"):
         one(road.places.control(form, p["name"], p["index"]))
+        name, index, command, raised = rows[-1]
+        if not raised and command in previous:
+            rows[-1] = (name, index, command, ["already open"])
+        previous = raised
         road.settle(0.4)
         for t in of("funSel"):
             one(t)
