@@ -1024,7 +1024,18 @@ TEST_F(Share, OurTableAfterAnotherEnginesRebuildIsSharedAndAKilledChangeStillRef
     code4autoOpen(c2, 0);
     code4errGo(c2, 0);
     DATA4* w = d4open(c2, base.c_str());
-    ASSERT_NE(nullptr, w);
+    if (w == nullptr) {
+        // The kill fell between an appended record and the count in the header: a whole
+        // record past the count, refused as damage for the header's repair to take in.
+        EXPECT_EQ(engine::e4data, code4errorCode(c2, 0));
+        const std::string dbf = readFile(base + ".DBF");
+        ASSERT_GE(dbf.size(), 12u);
+        const auto* h = reinterpret_cast<const unsigned char*>(dbf.data());
+        const uint64_t counted = engine::le32(h + 4), headerLen = h[8] | (h[9] << 8), recLen = h[10] | (h[11] << 8);
+        EXPECT_GE(dbf.size(), headerLen + (counted + 1) * recLen);
+        code4initUndo(c2);
+        return;
+    }
     if (i4open(w, base.c_str())) {
         EXPECT_EQ(0, d4check(w)); // the kill fell between two changes
     } else {
