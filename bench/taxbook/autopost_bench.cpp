@@ -2,8 +2,9 @@
 // fifth a receipt, every tenth a purchase, three lines each): the scan of the period, the
 // list filled with every kind shown, and one run in one posting operation (journal and
 // section 1024) on a fresh ledger. Reported: the time of each, per document as a counter.
-// With SCALE_SET (bench/scale/scale_set.h) the month three months before today of a copy of
-// a data set of the demo builder instead: in a set with years, one month of the years.
+// With SCALE_SET (bench/scale/scale_set.h) this month of a copy of a data set of the demo
+// builder instead (the builder leaves it open and its documents unposted, last month posted
+// and closed), then the month closed after its posting.
 #include "bench/scale/scale_set.h"
 #include "bench/trade/ledger_bench.h"
 
@@ -12,6 +13,9 @@
 
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
+
+#include "platform/engine/engine.h"
+#include "trade/T3_TAXBOOK.h"
 
 #include <QDate>
 #include <QTemporaryDir>
@@ -31,7 +35,7 @@ struct Month {
         if (!benchscale::setFolder().isEmpty()) {
             forms::testing::app();
             resetProgramForTests();
-            const QDate first = QDate::currentDate().addMonths(-3);
+            const QDate first = QDate::currentDate();
             const QDate day(first.year(), first.month(), 1);
             g_first = day.toString(QStringLiteral("yyyyMMdd"));
             g_last = day.addDays(day.daysInMonth() - 1).toString(QStringLiteral("yyyyMMdd"));
@@ -113,6 +117,20 @@ void BM_Run(benchmark::State& state)
                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Run)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Once, after the run: the month closed (the numbering check, the sums rows recomputed,
+// the closed mark, the later months renumbered) in one operation.
+void BM_Close(benchmark::State& state)
+{
+    month();
+    const long syncsBefore = engine::fileSyncCount();
+    for (auto _ : state)
+        if (tb4CloseMonthData(tb4Company, g_first) != 0 || tb4MonthState(tb4Company, g_first) != -1)
+            state.SkipWithError("not closed");
+    state.counters["fsyncs"] = double(engine::fileSyncCount() - syncsBefore);
+    state.counters["entries"] = double(z4recCount(hKpir));
+}
+BENCHMARK(BM_Close)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
