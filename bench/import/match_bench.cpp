@@ -135,7 +135,8 @@ struct Delivery {
         QFile golden(QStringLiteral(IMPORT_EXCHANGE_DIR "/doc_v.txp"));
         if (!golden.open(QIODevice::ReadOnly)) return;
         QString text = cp1250::toUnicode(golden.readAll());
-        text.replace(QStringLiteral("|NIP|000-000-00-00       |"), QStringLiteral("|NIP|%1|").arg(nip.leftJustified(20)));
+        text.replace(QStringLiteral("|NIP|000-000-00-00       |"),
+                     QStringLiteral("|NIP|%1|").arg(nip.leftJustified(20)));
         text.replace(QStringLiteral("|VV|101|"), QStringLiteral("|VV|@ID@|"));
         QStringList all = text.split(QLatin1Char('\n'));
         int first = -1;

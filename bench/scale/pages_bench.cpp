@@ -115,8 +115,8 @@ void pageDown(benchmark::State& state, dbHndl* h, const char* tag, std::int16_t 
     counts(state, *h, engine::recordReadCount() - before);
 }
 
-#define SCALE_PAGES(NAME, HANDLE, TAG, DEF)                                                                           \
-    void BM_PageDown_##NAME(benchmark::State& state) { pageDown(state, &HANDLE, TAG, DEF); }                          \
+#define SCALE_PAGES(NAME, HANDLE, TAG, DEF)                                                                            \
+    void BM_PageDown_##NAME(benchmark::State& state) { pageDown(state, &HANDLE, TAG, DEF); }                           \
     BENCHMARK(BM_PageDown_##NAME)->Unit(benchmark::kMillisecond)->Iterations(kPages);
 
 SCALE_PAGES(Documents, hDokument, "DokCzas", 11)
@@ -163,8 +163,8 @@ void seek(benchmark::State& state, dbHndl* h, const char* tag, std::int16_t defN
     state.counters["found"] = found;
 }
 
-#define SCALE_SEEK(NAME, HANDLE, TAG, DEF, FIELD, PREFIX)                                                            \
-    void BM_##NAME(benchmark::State& state) { seek(state, &HANDLE, TAG, DEF, FIELD, PREFIX); }                        \
+#define SCALE_SEEK(NAME, HANDLE, TAG, DEF, FIELD, PREFIX)                                                              \
+    void BM_##NAME(benchmark::State& state) { seek(state, &HANDLE, TAG, DEF, FIELD, PREFIX); }                         \
     BENCHMARK(BM_##NAME)->Unit(benchmark::kMillisecond)->Iterations(kPages);
 
 SCALE_SEEK(SeekDocumentByNumber, hDokument, "DokNumer", 18, "NUMER", 0)

@@ -51,8 +51,8 @@ void startOf(benchmark::State& state, benchstart::Program program)
     benchstart::timeStarts(state, in);
 }
 
-#define SCALE_START(NAME, EXE, FILE, TRACE, USER)                                                                     \
-    void BM_Start_##NAME(benchmark::State& state) { startOf(state, {QStringLiteral(EXE), FILE, TRACE, USER}); }       \
+#define SCALE_START(NAME, EXE, FILE, TRACE, USER)                                                                      \
+    void BM_Start_##NAME(benchmark::State& state) { startOf(state, {QStringLiteral(EXE), FILE, TRACE, USER}); }        \
     BENCHMARK(BM_Start_##NAME)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 SCALE_START(Dokument, DOKUMENT_EXE, "Dokument", "SUITE_DOK_TRACE", "ANNA")

@@ -74,8 +74,10 @@ inline demo::Report buildDemo(const QString& prog)
     if (qEnvironmentVariableIsSet("SCALE_SET")) {
         demo::Report copied;
         a4setFolders(prog, prog + QStringLiteral("/DANE/"));
-        if (copySet(prog)) copied.result = demo::DEMO_BUILT;
-        else copied.messages << QStringLiteral("SCALE_SET holds no data set (DANE, INDEKSY)");
+        if (copySet(prog))
+            copied.result = demo::DEMO_BUILT;
+        else
+            copied.messages << QStringLiteral("SCALE_SET holds no data set (DANE, INDEKSY)");
         return copied;
     }
     a4setFolders(prog, prog + QStringLiteral("/DANE/"));
@@ -132,7 +134,7 @@ struct Installation {
         }
         if (!qEnvironmentVariableIsSet("SCALE_SET"))
             std::fprintf(stderr, "demo data: %d goods, %d contractors, %d warehouses, %d stock records\n", r.goods,
-                     r.contractors, r.warehouses, r.stockRecords);
+                         r.contractors, r.warehouses, r.stockRecords);
         if (prepare && !prepare(prog)) return;
         shell = std::make_unique<dde::ServerTopic>(QStringLiteral("Solvshell"), QStringLiteral("PlugT"));
         shell->addItem(QStringLiteral("Plug"), QStringLiteral("Plug"));

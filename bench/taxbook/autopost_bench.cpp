@@ -147,7 +147,8 @@ void BM_Close(benchmark::State& state)
         if (tb4CloseMonthData(tb4Company, g_first) != 0 || tb4MonthState(tb4Company, g_first) != -1) {
             static std::string why;
             why = "not closed";
-            for (const ib7seam::Box& b : ib7seam::boxes()) why += ": " + b.title.toStdString() + " " + b.description.toStdString();
+            for (const ib7seam::Box& b : ib7seam::boxes())
+                why += ": " + b.title.toStdString() + " " + b.description.toStdString();
             state.SkipWithError(why.c_str());
         }
     state.counters["fsyncs"] = double(engine::fileSyncCount() - syncsBefore);
