@@ -123,7 +123,7 @@ SCALE_PAGES(Documents, hDokument, "DokCzas", 11)
 SCALE_PAGES(DocumentLines, hTowDok, "TDokIdf", 12)
 SCALE_PAGES(Goods, hTowHurt, "ThNAZWA", 13)
 SCALE_PAGES(Contractors, hOsoby, "DkNAZWA", 14)
-SCALE_PAGES(Cash, hKasa, "KasIdkp", 15)
+SCALE_PAGES(Cash, hKasa, "KasIddk", 15)
 SCALE_PAGES(Discounts, hRabaty, "RaTowOs", 16)
 SCALE_PAGES(Ledger, hKpir, "TaxbookNR", 17)
 
