@@ -1,6 +1,9 @@
 // The cash document save: a new KP of 20 lines on the demo data set, each line paying one
 // open document, under the journal and the cash section, as the payments program saves it.
 // Reported: the time of one save (median of the repetitions) and its syncs.
+// Beside it a cash payment of one invoice: a KP of one line paying a grosz of one of the
+// newest open documents, another each save. With SCALE_SET the data set is a copy of a kept
+// set of the demo builder (scripts/scale) instead of the demo built afresh.
 #include "programs/Kasa/KAS_SAVE.h"
 
 #include "bench/support/program_start.h"
@@ -32,6 +35,7 @@ constexpr int kLines = 20;
 struct Folder {
     QTemporaryDir dir;
     KasSave kp;
+    std::vector<KasSave> payments; // one line each, the newest open documents first
     bool ready = false;
 
     Folder()
@@ -67,13 +71,28 @@ struct Folder {
                                 z4readStr(hDokument, F_DK_NUMER), Money::fromUnits(100), Money()});
         }
         kp.sum = Money::fromUnits(100 * std::int64_t(kp.lines.size()));
+        for (std::int16_t r = z4bottom(hDokument); r == 0 && payments.size() < 100; r = z4skip(hDokument, -1)) {
+            if (!z4readChars(hDokument, F_DK_NALTYP).startsWith(QLatin1Char('N'))) continue;
+            KasSave one = kp;
+            one.contractor = z4readLong(hDokument, F_DK_IDDK2);
+            one.lines = {{0, z4readLong(hDokument, F_DK_IDF), z4readChars(hDokument, F_DK_RDOK),
+                          z4readStr(hDokument, F_DK_NUMER), Money::fromUnits(1), Money()}};
+            one.sum = Money::fromUnits(1);
+            if (one.contractor > 0) payments.push_back(one);
+        }
         ready = kp.lines.size() == kLines && kp.contractor > 0 && kp.station > 0;
     }
 };
 
+Folder& theFolder()
+{
+    static Folder f;
+    return f;
+}
+
 void BM_SaveKp20(benchmark::State& state)
 {
-    static Folder folder;
+    Folder& folder = theFolder();
     if (!folder.ready) {
         state.SkipWithError("no demo folder");
         return;
@@ -90,5 +109,26 @@ void BM_SaveKp20(benchmark::State& state)
     state.counters["fsyncs"] = benchmark::Counter(static_cast<double>(syncs), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SaveKp20)->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_PayInvoice(benchmark::State& state)
+{
+    Folder& f = theFolder();
+    if (!f.ready || f.payments.empty()) {
+        state.SkipWithError("no open document to pay");
+        return;
+    }
+    long syncs = 0;
+    std::size_t at = 0;
+    for (auto _ : state) {
+        KasSave s = f.payments[at++ % f.payments.size()];
+        const long before = engine::fileSyncCount();
+        if (kas__Save(s) != KAS_SAVED) state.SkipWithError("not saved");
+        syncs += engine::fileSyncCount() - before;
+    }
+    state.counters["fsyncs"] = benchmark::Counter(static_cast<double>(syncs), benchmark::Counter::kAvgIterations);
+    state.counters["documents"] = z4recCount(hDokument);
+    state.counters["cash_records"] = z4recCount(hKasa);
+}
+BENCHMARK(BM_PayInvoice)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace

@@ -14,6 +14,11 @@
 // definition: the company, the contractor, each line with its goods item, the VAT by rate,
 // the sums and the amount in words. Items are lines; the requests the engine asked and the
 // time spent answering them are counters per printout.
+//
+// With SCALE_SET (a kept data set of the demo builder, scripts/scale): last month's sales
+// and purchase VAT registers of the ledger printed to PDF with the shipped definitions, as
+// the ledger's print panel asks for them (the month's sums row its record), on a copy of
+// the set.
 
 #include "programs/reportdesk/AA_EVNT.h"
 #include "programs/reportdesk/AA_INIT.h"
@@ -25,6 +30,7 @@
 #include "data/BQ_FILE.h"
 #include "data/CB_ENGINE.h"
 #include "data/CB_Z4FLD.h"
+#include "data/CB_Z4NAV.h"
 #include "data/CB_Z4REC.h"
 #include "data/T3_DBF.h"
 #include "data/T3_DBF_R.h"
@@ -39,6 +45,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cmath>
@@ -327,6 +334,57 @@ void BM_InvoiceOfTwoThousandLines(benchmark::State& state)
     state.counters["pdf_bytes"] = double(QFileInfo(rp7pdfFile()).size());
     state.SetItemsProcessed(state.iterations() * kLines);
 }
+
+// Last month's VAT register (the sales one when `sales`, else the purchases) of a copy of
+// the kept set SCALE_SET.
+void VatRegister(benchmark::State& state, bool sales)
+{
+    const QString set = QString::fromLocal8Bit(qgetenv("SCALE_SET"));
+    if (set.isEmpty()) return state.SkipWithError("no data set (SCALE_SET)");
+    QTemporaryDir dir;
+    const QString root = deskWithTables(dir);
+    for (const char* sub : {"DANE", "INDEKSY"}) {
+        const QDir d(set + QLatin1Char('/') + QLatin1String(sub));
+        for (const QString& f : d.entryList(QDir::Files))
+            if (!f.startsWith(QLatin1Char('.'))) QFile::copy(d.filePath(f), root + QStringLiteral("DANE/") + f);
+    }
+    sysclock::setNow(QDateTime::currentDateTime());
+    const QString lastMonth = QDate::currentDate().addMonths(-1).toString(QStringLiteral("yyyyMM01"));
+    dbHndl kpir = 0;
+    for (int pass = 0; pass < 10 && dbf4openKpir(kpir, 0) == 0; ++pass) fl4closeAll();
+    if (kpir == 0) return state.SkipWithError("no ledger in the set");
+    // The month's sums row.
+    std::int32_t row = 0, entries = 0;
+    const int fTyp = z4fieldNumber(kpir, QStringLiteral("TYP")), fRej = z4fieldNumber(kpir, QStringLiteral("REJ"));
+    const int fData = z4fieldNumber(kpir, QStringLiteral("DATA"));
+    for (std::int32_t r = 1, n = z4recCount(kpir); r <= n; ++r) {
+        if (z4go(kpir, r) != 0 || z4deleted(kpir)) continue;
+        const QString typ = z4readStr(kpir, fTyp).trimmed();
+        const QString day = z4readDate(kpir, fData);
+        if (typ == QLatin1String("-S") && z4readStr(kpir, fRej).trimmed().isEmpty() && day == lastMonth) row = r;
+        if (typ.startsWith(QLatin1Char('X')) && day.left(6) == lastMonth.left(6)) ++entries;
+    }
+    fl4closeAll();
+    code4initUndo(dbEngine);
+    dbEngine = nullptr;
+    if (row == 0) return state.SkipWithError("no sums row of last month");
+    if (!writeShippedReports((root + QStringLiteral("RAPORTY/")).toStdString())) state.SkipWithError("no definitions");
+    DrukarzFrm& f = drukarz();
+    for (auto _ : state) {
+        f.setItem(QStringLiteral("<R RP7GPRINT,%1.vqr ,KPIR,%2,Taxbook,0> ")
+                      .arg(sales ? QStringLiteral("k_rvs1") : QStringLiteral("k_rvz1"))
+                      .arg(row));
+        runPending();
+        if (task_GetCount() != 0) state.SkipWithError("the job left in the queue");
+    }
+    state.counters["entries"] = double(entries);
+    state.counters["pdf_bytes"] = double(QFileInfo(rp7pdfFile()).size());
+}
+
+void BM_SalesVatRegisterOfLastMonth(benchmark::State& state) { VatRegister(state, true); }
+void BM_PurchaseVatRegisterOfLastMonth(benchmark::State& state) { VatRegister(state, false); }
+BENCHMARK(BM_SalesVatRegisterOfLastMonth)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PurchaseVatRegisterOfLastMonth)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

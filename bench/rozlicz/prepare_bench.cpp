@@ -2,7 +2,10 @@
 // lots, every tenth of kind G), each receipt of 50 lines with its lines: the walk of the
 // lots with the receipt and goods looked up per lot, the fill of the working list with its
 // index closed, and the one rebuild of its index at the end.
+// With SCALE_SET (bench/scale/scale_set.h) the same preparation on a copy of a data set of
+// the demo builder, for the supplier and settlement group with the most lots in its years.
 #include "bench/rozlicz/roz_bench.h"
+#include "bench/scale/scale_set.h"
 
 #include "programs/Rozlicz/AP_INIT.h"
 #include "programs/Rozlicz/RozPrep.h"
@@ -11,12 +14,16 @@
 #include "platform/text/cp1250.h"
 
 #include <QTemporaryDir>
+#include <cstdlib>
+#include <map>
 #include <benchmark/benchmark.h>
 
 namespace {
 
 constexpr int kLots = 5000;
 using benchroz::kSupplier;
+std::int32_t g_supplier = kSupplier, g_group = 1;
+int g_lots = kLots;
 
 struct DataSet {
     QTemporaryDir dir;
@@ -24,6 +31,10 @@ struct DataSet {
     DataSet()
     {
         const QString prog = dir.path();
+        if (!benchscale::setFolder().isEmpty()) {
+            fromSet(prog);
+            return;
+        }
         benchroz::startStation(prog);
         tradetest::openTables();
         dbHndl hr = 0, ht = 0;
@@ -63,6 +74,40 @@ struct DataSet {
                                          : QStringLiteral("F"),
                              10.0, double(i % 7), double(i % 3));
         }
+        startProgram(prog);
+    }
+
+    // A copy of the set, its settlement tables made, and the supplier and group of the most
+    // F and P lots.
+    void fromSet(const QString& prog)
+    {
+        forms::testing::app();
+        if (!benchscale::startOnSet(prog) || !tradetest::openTables()) std::exit(1);
+        dbHndl hr = 0, ht = 0;
+        fl4closeAll();
+        tradetest::openInPasses([&] { return dbf4openRozlicz(hr, 0); });
+        fl4closeAll();
+        tradetest::openInPasses([&] { return dbf4openTowRoz(ht, 0); });
+        fl4closeAll();
+        tradetest::openTables();
+        std::map<std::pair<std::int32_t, std::int32_t>, int> lots;
+        const int fIdd = z4fieldNumber(hTowPz, QStringLiteral("IDD"));
+        const int fGrupa = z4fieldNumber(hTowPz, QStringLiteral("GRUPA"));
+        const int fTyp = z4fieldNumber(hTowPz, QStringLiteral("TYP"));
+        for (std::int32_t rec = 1, n = z4recCount(hTowPz); rec <= n; ++rec) {
+            if (z4go(hTowPz, rec) != 0) continue;
+            const QString kind = z4readChars(hTowPz, fTyp).trimmed();
+            if (kind == QLatin1String("F") || kind == QLatin1String("P"))
+                ++lots[{z4readLong(hTowPz, fIdd), z4readLong(hTowPz, fGrupa)}];
+        }
+        g_lots = 0;
+        for (const auto& [key, count] : lots)
+            if (count > g_lots) g_lots = count, g_supplier = key.first, g_group = key.second;
+        startProgram(prog);
+    }
+
+    static void startProgram(const QString& prog)
+    {
         tradetest::closeWorkstation();
         QFile f(prog + QStringLiteral("/Solvshell.ini"));
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -90,10 +135,13 @@ void BM_PrepareSupplierWith5000Lots(benchmark::State& state)
         // A preparation of another group first would be a second walk: the group is
         // forgotten so that the same supplier prepares again.
         RozView.group = 0;
-        roz__Prepare(kSupplier, 1);
+        roz__Prepare(g_supplier, g_group);
         lines = RozView.lineCount;
     }
     state.counters["lines"] = double(lines);
+    state.counters["lots"] = double(g_lots);
+    state.counters["supplier"] = double(g_supplier);
+    state.counters["group"] = double(g_group);
 }
 BENCHMARK(BM_PrepareSupplierWith5000Lots)->Unit(benchmark::kMillisecond)->Iterations(5);
 

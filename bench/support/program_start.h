@@ -46,11 +46,40 @@ template <class F> bool waitFor(F condition, int ms = 60000)
     return true;
 }
 
+// A kept data set of the demo builder (SCALE_SET, made by scripts/scale) copied into the
+// program folder `prog`: its tables and indexes into prog/DANE, its users file and the
+// program settings the builder wrote into prog (its Solvshell.ini names the kept folders
+// and stays behind). False when the set holds no tables.
+inline bool copySet(const QString& prog)
+{
+    const QString from = QString::fromLocal8Bit(qgetenv("SCALE_SET"));
+    QDir().mkpath(prog + QStringLiteral("/DANE"));
+    for (const char* sub : {"DANE", "INDEKSY"}) {
+        const QDir d(from + QLatin1Char('/') + QLatin1String(sub));
+        for (const QString& f : d.entryList(QDir::Files))
+            if (!f.startsWith(QLatin1Char('.'))) QFile::copy(d.filePath(f), prog + QStringLiteral("/DANE/") + f);
+    }
+    const QDir program(from + QStringLiteral("/program"));
+    for (const QString& f : program.entryList(QDir::Files))
+        if (f.compare(QStringLiteral("Solvshell.ini"), Qt::CaseInsensitive) != 0 && !QFile::exists(prog + '/' + f))
+            QFile::copy(program.filePath(f), prog + QLatin1Char('/') + f);
+    return QFile::exists(prog + QStringLiteral("/DANE/DOKUMENT.DBF"));
+}
+
 // The demo data set in the program folder `prog` (its data in prog/DANE), the
 // Administrator ADMIN / admin123 first. SCALE_SIZE and SCALE_YEARS make it a larger
-// company's (demodata --size --years).
+// company's (demodata --size --years); SCALE_SET takes a kept set's copy instead.
 inline demo::Report buildDemo(const QString& prog)
 {
+    if (qEnvironmentVariableIsSet("SCALE_SET")) {
+        demo::Report copied;
+        a4setFolders(prog, prog + QStringLiteral("/DANE/"));
+        if (copySet(prog))
+            copied.result = demo::DEMO_BUILT;
+        else
+            copied.messages << QStringLiteral("SCALE_SET holds no data set (DANE, INDEKSY)");
+        return copied;
+    }
     a4setFolders(prog, prog + QStringLiteral("/DANE/"));
     a4AdminId = QStringLiteral("ADMIN");
     a4AdminPassword = a4HashPassword(QStringLiteral("admin123"));
@@ -77,6 +106,7 @@ struct Installation {
     QString prog, run;
     std::unique_ptr<dde::ServerTopic> shell;
     bool ready = false;
+    double peakRssMb = 0; // the program's peak resident memory at its window, of the last start
 
     // `prepare` may grow the demo data before the first start (false: no installation).
     explicit Installation(Program p, const std::function<bool(const QString& prog)>& prepare = {})
@@ -102,8 +132,9 @@ struct Installation {
             for (const QString& m : r.messages) std::fprintf(stderr, "%s\n", qPrintable(m));
             return;
         }
-        std::fprintf(stderr, "demo data: %d goods, %d contractors, %d warehouses, %d stock records\n", r.goods,
-                     r.contractors, r.warehouses, r.stockRecords);
+        if (!qEnvironmentVariableIsSet("SCALE_SET"))
+            std::fprintf(stderr, "demo data: %d goods, %d contractors, %d warehouses, %d stock records\n", r.goods,
+                         r.contractors, r.warehouses, r.stockRecords);
         if (prepare && !prepare(prog)) return;
         shell = std::make_unique<dde::ServerTopic>(QStringLiteral("Solvshell"), QStringLiteral("PlugT"));
         shell->addItem(QStringLiteral("Plug"), QStringLiteral("Plug"));
@@ -120,6 +151,16 @@ struct Installation {
         ready = shell->open().isOk();
     }
 };
+
+// A process's peak resident memory so far (VmHWM), in MB; 0 when it cannot be read.
+inline double peakRssMb(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
 
 // One start: the seconds from the process start to "running", or -1 when it did not get
 // there (its boxes and trace then printed).
@@ -142,6 +183,7 @@ inline double oneStart(Installation& in)
     const bool up = waitFor([&] { return traceSays(trace, "running") || p.state() == QProcess::NotRunning; })
         && traceSays(trace, "running");
     const double seconds = t.nsecsElapsed() / 1e9;
+    if (up) in.peakRssMb = peakRssMb(p.processId());
     in.shell->setItem(QStringLiteral("HotLine"), QStringLiteral("THEEND"));
     if (!waitFor([&] { return p.state() == QProcess::NotRunning; }, 20000)) {
         p.kill();
@@ -171,6 +213,7 @@ inline void timeStarts(benchmark::State& state, Installation& in)
         }
         state.SetIterationTime(s);
     }
+    state.counters["peak_rss_MB"] = in.peakRssMb;
 }
 
 } // namespace benchstart

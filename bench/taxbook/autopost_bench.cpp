@@ -2,8 +2,10 @@
 // fifth a receipt, every tenth a purchase, three lines each): the scan of the period, the
 // list filled with every kind shown, and one run in one posting operation (journal and
 // section 1024) on a fresh ledger. Reported: the time of each, per document as a counter.
-// With SCALE_SET (bench/scale/scale_set.h) the month three months before today of a copy of
-// a data set of the demo builder instead: in a set with years, one month of the years.
+// With SCALE_SET (bench/scale/scale_set.h) a month of a copy of a data set of the demo
+// builder instead: in a set with years the month three months before today (one month of
+// the years, its documents unposted), in the demo's set this month (the builder leaves it
+// open and unposted, last month posted and closed); then the month closed after its posting.
 #include "bench/scale/scale_set.h"
 #include "bench/trade/ledger_bench.h"
 
@@ -12,6 +14,9 @@
 
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
+
+#include "platform/engine/engine.h"
+#include "trade/T3_TAXBOOK.h"
 
 #include <QDate>
 #include <QTemporaryDir>
@@ -31,16 +36,33 @@ struct Month {
         if (!benchscale::setFolder().isEmpty()) {
             forms::testing::app();
             resetProgramForTests();
-            const QDate first = QDate::currentDate().addMonths(-3);
-            const QDate day(first.year(), first.month(), 1);
+            if (!benchscale::startOnSet(dir.path()) || !taxtest::openLedgerTables()) std::exit(1);
+            const QDate today = QDate::currentDate();
+            QDate day(today.year(), today.month(), 1);
+            const QString back = day.addMonths(-3).toString(QStringLiteral("yyyyMM"));
+            const int fData = z4fieldNumber(hDokument, QStringLiteral("DATA"));
+            for (std::int32_t rec = 1, n = z4recCount(hDokument); rec <= n; ++rec)
+                if (z4go(hDokument, rec) == 0 && z4readDate(hDokument, fData).left(6) == back) {
+                    day = day.addMonths(-3);
+                    break;
+                }
             g_first = day.toString(QStringLiteral("yyyyMMdd"));
             g_last = day.addDays(day.daysInMonth() - 1).toString(QStringLiteral("yyyyMMdd"));
-            if (!benchscale::startOnSet(dir.path()) || !taxtest::openLedgerTables()) std::exit(1);
             a4User.USERNAME = QStringLiteral("Demo");
             a4User.USERFULLNAME = QStringLiteral("Jan Demo");
             sysclock::setNow(QDateTime::currentDateTime());
             taxtest::loadLedgerSettings();
             tb4Month = g_first;
+            // A month of the years: the year's open month given up, this one opened as the
+            // ledger opens a month.
+            if (tb4MonthState(tb4Company, g_first) != g_first.mid(4, 2).toInt()) {
+                std::int32_t year = tb4YearRow(tb4Company, g_first, true);
+                if (year <= 0 || z4lockWait(hKpir, year, 2) != 0 || z4go(hKpir, year) != 0) std::exit(1);
+                z4writeLong(0, hKpir, F_KP_GRUPA);
+                z4flush(hKpir);
+                z4unlock(hKpir);
+                if (tb4OpenMonth(tb4Company, g_first, false) != 1) std::exit(1);
+            }
             return;
         }
         taxbench::startLedger(dir.path());
@@ -113,6 +135,26 @@ void BM_Run(benchmark::State& state)
                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Run)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Once, after the run: the month closed (the numbering check, the sums rows recomputed,
+// the closed mark, the later months renumbered) in one operation.
+void BM_Close(benchmark::State& state)
+{
+    month();
+    const long syncsBefore = engine::fileSyncCount();
+    ib7seam::clearBoxes();
+    for (auto _ : state)
+        if (tb4CloseMonthData(tb4Company, g_first) != 0 || tb4MonthState(tb4Company, g_first) != -1) {
+            static std::string why;
+            why = "not closed";
+            for (const ib7seam::Box& b : ib7seam::boxes())
+                why += ": " + b.title.toStdString() + " " + b.description.toStdString();
+            state.SkipWithError(why.c_str());
+        }
+    state.counters["fsyncs"] = double(engine::fileSyncCount() - syncsBefore);
+    state.counters["entries"] = double(z4recCount(hKpir));
+}
+BENCHMARK(BM_Close)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
