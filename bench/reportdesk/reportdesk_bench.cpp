@@ -257,10 +257,11 @@ void BM_InvoiceOfTwoThousandLines(benchmark::State& state)
     constexpr int kLines = 2000, kGoods = 200;
     const auto openAll = [&] {
         return dbf4openDokument(hDokument, 0) && dbf4openTowDok(hTowDok, 0) && dbf4openTowHurt(hTowHurt, 0)
-            && dbf4openOsoby(hOsoby, 0) && dbf4openFirmy(hFirmy, 0) && slow4open(0);
+            && dbf4openOsoby(hOsoby, 0) && dbf4openFirmy(hFirmy, 0) && dbf4openMagazyny(hMagazyny, 0)
+            && slow4open(0);
     };
     // An open that makes its table closes them all: a pass a table.
-    for (int pass = 0; pass < 10 && !openAll(); ++pass) fl4closeAll();
+    for (int pass = 0; pass < 12 && !openAll(); ++pass) fl4closeAll();
     slow4fillDefaults();
     const QString branch = fl4.branchId;
     const auto append = [](dbHndl h, std::initializer_list<std::pair<const char*, QString>> texts,
