@@ -59,8 +59,10 @@ int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages,
 // The years of a larger company before the two months: the opening stock of each warehouse
 // on the first day (enough for every later sale), then each month size times the demo's
 // documents of a month (invoices, bills, receipts at the till, deliveries), all saved and
-// approved by the engine in the order of their dates. They end before the two months
-// begin. The number of documents saved.
+// approved by the engine in the order of their dates, without its undo journal. With
+// `numbers` each takes its number, its partner's and its cash document's from there (the
+// cash document made before the save, which fills it in as its own). They end before the
+// two months begin. The number of documents saved.
 int addHistory(const DocumentsInput& in, int size, int years, QStringList& messages, Numbers* numbers = nullptr);
 // The days of history the years take before the two months.
 int historyDays(int years);
