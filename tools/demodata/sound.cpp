@@ -112,9 +112,9 @@ std::map<QString, QByteArray> tables(const QString& folder)
 {
     std::map<QString, QByteArray> bytes;
     const QDir d(folder);
-    for (const QString& f : d.entryList({QStringLiteral("*.DBF"), QStringLiteral("*.dbf"), QStringLiteral("*.FPT"),
-                                         QStringLiteral("*.fpt")},
-                                        QDir::Files)) {
+    for (const QString& f : d.entryList(
+             {QStringLiteral("*.DBF"), QStringLiteral("*.dbf"), QStringLiteral("*.FPT"), QStringLiteral("*.fpt")},
+             QDir::Files)) {
         QFile file(d.filePath(f));
         if (file.open(QIODevice::ReadOnly)) bytes[f.toUpper()] = file.readAll();
     }
