@@ -73,6 +73,11 @@ bool chk4DocSum(const QString& branch, const QString& idf, bool write)
     const QString corrected = correction ? z4readChars(hDokument, field(hDokument, "IDF2")) : QString();
     const Money storedNet = amount(hDokument, "SNETTO"), storedGross = amount(hDokument, "SBRUTTO");
     const bool gross = (db4digitValue(z4readChars(hDokument, field(hDokument, "FLAGS")).left(1)) & 2) != 0;
+    // The goods issue or receipt of a sales or purchase document (its TYP names that
+    // document's kind) shares the document's lines; its totals are those of the goods
+    // alone, the service lines (line FLAGS bit 4) being the document's only.
+    const bool partner = (kind == QLatin1String("W") || kind == QLatin1String("P") || kind == QLatin1String("J"))
+        && !z4readChars(hDokument, field(hDokument, "TYP")).mid(1, 1).trimmed().isEmpty();
     const auto lineValue = [&] {
         const auto slot = static_cast<std::int16_t>(z4readLong(hTowDok, field(hTowDok, "VAT")));
         Money price = amount(hTowDok, "CENA");
@@ -91,6 +96,7 @@ bool chk4DocSum(const QString& branch, const QString& idf, bool write)
     for (std::int16_t rc = z4seek(hTowDok, QStringLiteral("TDokIdf"), key);
          rc == 0 && z4keyValue(hTowDok).startsWith(key); rc = z4skip(hTowDok, 1)) {
         if (z4deleted(hTowDok) != 0) continue;
+        if (partner && (db4digitValue(z4readChars(hTowDok, field(hTowDok, "FLAGS")).left(1)) & 4) != 0) continue;
         const auto slot = static_cast<std::int16_t>(z4readLong(hTowDok, field(hTowDok, "VAT")));
         Money value = lineValue();
         if (correction) {

@@ -16,10 +16,13 @@
 #include "trade/kasfields.h"
 #include "trade/T3_CHECK.h"
 #include "trade/T_EXPORT.h"
+#include "trade/T_TRANS.h"
+#include "trade/T_NUMKAS.h"
 #include "trade/T3_HIST.h"
 #include "trade/T3_FIRMY.h"
 #include "trade/T3_MAG.h"
 #include "trade/T3_Podatki.h"
+#include "trade/T3_ROZL.h"
 #include "trade/T3_TAXBOOK.h"
 #include "trade/T3_TM.h"
 #include "trade/T3_VAT.h"
@@ -173,6 +176,7 @@ struct Builder {
     QString branch;
     int size = 1; // times the demo's goods, contractors and documents a month
     int years = 0; // of documents before the two months
+    Numbers numbers; // a larger company's document and cash numbers
 
     void fail(const QString& what) { report.messages << what; }
 
@@ -755,7 +759,9 @@ void Builder::goods()
     const std::int16_t defaultSlot = vat4Find(QString());
     int serial = 0;
     auto unitOf = [](Unit u) { return u == RYZA ? g_unitRyza : u == OPAK ? g_unitOpak : g_unitSzt; };
-    // Most goods carry their maker (one in eight does not), some a selection letter.
+    // Most goods carry their maker (one in eight does not), some a selection letter. FLAGS
+    // begins with the digit of the kit and block bits and the kind of the stored medium
+    // ("0": none), as the diagnostics' check of kits and blocks keeps them.
     auto make = [&](const QString& name, int groupNumber, int unit, std::int64_t purchase, const Prices& p,
                     const QString& margin, std::int16_t slot, const QString& flags, bool barcode, std::int32_t producer,
                     int ksieg = 1) -> std::int32_t {
@@ -818,7 +824,7 @@ void Builder::goods()
         const char* producer = qstrncmp(f->name, "Koperta", 7) == 0 ? "Klapka" : kGoodsGroups[f->group].producer;
         const std::int32_t id
             = make(name, g_groupNumber[f->group], unitOf(f->unit), purchase, pricesOf(purchase, margin, slot),
-                   QString::number(margin), slot, QStringLiteral("0"), true, supplierId(producer));
+                   QString::number(margin), slot, QStringLiteral("00"), true, supplierId(producer));
         if (id) ++report.goods;
         if (name == QStringLiteral("Zeszyt A5 16 kartek w kratkę")) kitParts[0] = id;
         if (name == QStringLiteral("Piórnik jednokomorowy")) kitParts[1] = id;
@@ -850,7 +856,7 @@ void Builder::goods()
         const Prices p{toGrosze(n), toGrosze(vat4Round(vat4Calc(4, defaultSlot, n))), toGrosze(n),
                        toGrosze(vat4Round(vat4Calc(4, defaultSlot, n)))};
         if (make(QString::fromUtf8(s.name), serviceGroup, g_unitUsl, net, p, QString(), defaultSlot,
-                 QStringLiteral("0"), false, 0, s.ksieg))
+                 QStringLiteral("00"), false, 0, s.ksieg))
             ++report.services;
     }
 
@@ -860,7 +866,7 @@ void Builder::goods()
         const std::int64_t purchase = 2 * 95 + 1290 + 3 * 95;
         const std::int32_t kit = make(QStringLiteral("Zestaw szkolny (2 zeszyty, piórnik, 3 długopisy)"), school,
                                       g_unitSzt, purchase, pricesOf(purchase, 30, defaultSlot), QStringLiteral("30"),
-                                      defaultSlot, QStringLiteral("0"), true, supplierId(kGoodsGroups[5].producer));
+                                      defaultSlot, QStringLiteral("00"), true, supplierId(kGoodsGroups[5].producer));
         const int perKit[3] = {2, 1, 3};
         bool ok = kit != 0;
         for (int i = 0; i < 3 && ok; ++i) ok = Kpl_ItemAdd(branch, kitParts[i], kit, Money::fromWhole(perKit[i])) == 0;
@@ -885,7 +891,7 @@ void Builder::goods()
         const int margin = QString::fromLatin1(kGoodsGroups[3].margin).toInt();
         const std::int32_t supplier = supplierId(a.supplier);
         if (make(QString::fromUtf8(a.name), g_groupNumber[3], g_unitSzt, a.price,
-                 pricesOf(a.price, margin, defaultSlot), QString::number(margin), defaultSlot, QStringLiteral("0"),
+                 pricesOf(a.price, margin, defaultSlot), QString::number(margin), defaultSlot, QStringLiteral("00"),
                  true, supplier)) {
             ++report.goods;
             const auto c = std::find_if(g_contractors.begin(), g_contractors.end(),
@@ -1116,7 +1122,7 @@ void Builder::documents()
     in.salesName = QString::fromUtf8(salesName);
     in.storeUser = QString::fromLatin1(storeUser);
     in.storeName = QString::fromUtf8(storeName);
-    report.documents = addHistory(in, size, years, report.messages);
+    report.documents = addHistory(in, size, years, report.messages, &numbers);
     if (report.messages.isEmpty()) report.documents += addOpeningStockAndDocuments(in, report.messages, years > 0);
     a4User.USERNAME.clear();
     a4User.USERFULLNAME.clear();
@@ -1241,6 +1247,11 @@ void Builder::cashDocuments()
                         z4readStr(hDokument, F_DK_NUMER), unpaid});
     }
     std::stable_sort(dues.begin(), dues.end(), [](const Due& a, const Due& b) { return a.date < b.date; });
+    numbers.forgetCash();
+    // A larger company's payments are saved without the undo journal, as its years are.
+    const std::int16_t journal = years > 0 ? tr4Disable(1) : tr4Disable(-1000);
+    // The cash stations' dictionary group and the field of a station's symbol.
+    constexpr int kDeskGroup = 12, kDeskSymbol = 7;
     int n = 0, bank = 0;
     for (const Due& d : dues) {
         const int way = n++ % 4;
@@ -1257,10 +1268,19 @@ void Builder::cashDocuments()
         const Money pay = way == 2 ? Money::fromUnits(d.unpaid.units() / 200 * 100) : d.unpaid;
         if (pay == Money()) continue;
         s.sum = pay;
+        // A larger company's cash documents take their numbers from the builder's own
+        // counters, for the date the cash numbering allows.
+        if (years > 0 && way != 1) {
+            const QString sign = pay.isNegative() ? QStringLiteral("-") : QStringLiteral("+");
+            QString date = s.date;
+            if (!Num_ChangeKasDate(branch, sign, date, QStringLiteral("0")) && !date.isEmpty()) s.date = date;
+            s.number = numbers.cash(sign, slow4getText(branch, kDeskGroup, desk, kDeskSymbol), s.date, s.numwew);
+        }
         s.lines.push_back({0, d.idf, d.rdok, d.opis, pay, Money()});
         if (kas__Save(s) != KAS_SAVED) report.messages << QStringLiteral("cash payment of %1 not saved").arg(d.idf);
     }
     z4flush(0);
+    tr4Disable(journal);
     a4User.USERNAME.clear();
     a4User.USERFULLNAME.clear();
 }
@@ -1760,6 +1780,9 @@ Report build(const Settings& s)
                                                          "[Pole1]\r\nNazwa=Półka\r\nDługość=10\r\n")));
     }
     z4initEngine();
+    // A data set is built once, in one process: its tables reach the device at the end, not
+    // at every save's flush.
+    z4deferSyncs(true);
     if (b.openTables()) {
         b.dictionary();
         b.company();
@@ -1778,6 +1801,11 @@ Report build(const Settings& s)
         b.locations();
         b.discounts();
         b.ledger(s);
+        z4deferSyncs(false);
+        if (z4syncDeferred() != 0) b.fail(QStringLiteral("Nie można zapisać tabel na dysku."));
+        // The lots' control record (their settling order), as the first program's start
+        // writes it.
+        roz4LoadOrder();
         b.checkIndexes();
         fl4closeAll();
         // The ledger's texts, made empty: its first start writes its standard texts there.

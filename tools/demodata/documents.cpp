@@ -6,10 +6,20 @@
 #include "trade/AP_ZAPIS.h"
 #include "trade/T3_HIST.h"
 #include "trade/T3_VAT.h"
+#include "trade/T_TRANS.h"
+#include "trade/T_NUMDOK.h"
+#include "trade/T_NUMKAS.h"
+#include "trade/kasfields.h"
 #include "trade/dokconn.h"
+#include "trade/dokkinds.h"
 #include "trade/opendok.h"
 
 #include "data/BQ_FMT.h"
+#include "data/CB_Z4FLD.h"
+#include "data/CB_Z4NAV.h"
+#include "data/CB_Z4REC.h"
+#include "data/CB_COUNT.h"
+#include "data/dictionary.h"
 #include "data/T3_DBF.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
@@ -40,7 +50,8 @@ QString gr(std::int64_t g) { return QStringLiteral("%1.%2").arg(g / 100).arg(g %
 
 class Maker {
 public:
-    Maker(const DocumentsInput& in, QStringList& messages) : in_(in), messages_(messages)
+    Maker(const DocumentsInput& in, QStringList& messages, Numbers* numbers = nullptr)
+        : in_(in), messages_(messages), numbers_(numbers)
     {
         TowEdHooks h;
         h.currentRow = [this] { return row_; };
@@ -140,6 +151,16 @@ private:
     bool save(const QString& what, const QString& date, std::int32_t payment, int daysAgo)
     {
         OpenDokRecord& d = OpenDok;
+        std::int32_t cashRec = 0, idf = 0;
+        if (numbers_) {
+            giveNumbers(date);
+            if (payment == payCash
+                && (d.RDOK == QLatin1String("G") || d.RDOK == QLatin1String("R") || d.RDOK == QLatin1String("V"))) {
+                idf = c4NextCounter(hDokument, 0);
+                cashRec = cashRecord(idf, date);
+                if (cashRec <= 0) return fail(what, QStringLiteral("nie można zapisać dokumentu kasowego"));
+            }
+        }
         dok__SumVat(false, false);
         DokFormValues form;
         form.date = date;
@@ -151,6 +172,16 @@ private:
                 = QString::number(fm4dateValue(in_.today.addDays(14 - daysAgo).toString(QStringLiteral("yyyyMMdd"))));
         if (zap4Save(form, true) != 0) return fail(what, QStringLiteral("zapis nie powiódł się"));
         if (d.NUMER.trimmed().isEmpty()) return fail(what, QStringLiteral("zatwierdzony dokument nie ma numeru"));
+        if (cashRec > 0) {
+            // The save wrote the cash document's amount, date and text into the record made
+            // for it; its account is the one the save gave the document.
+            if (d.IDF != idf || z4go(hKasa, cashRec) != 0 || z4readLong(hKasa, F_KS_IDF) != idf
+                || z4lockCurrent(hKasa) != 0)
+                return fail(what, QStringLiteral("dokument kasowy nie należy do dokumentu"));
+            z4writeLong(d.prof.receiptMode == 1 ? d.pzParams : d.KONTO, hKasa, F_KS_KONTO);
+            z4flush(hKasa);
+            z4unlock(hKasa);
+        }
         for (const ib7seam::Box& b : ib7seam::boxes()) {
             const int icon = int(b.flags) & 0x70;
             if (icon == 16 || icon == 48) return fail(what, b.title + QLatin1Char(' ') + b.description);
@@ -158,6 +189,55 @@ private:
         lastRec_ = d.recNo;
         ++made_;
         return true;
+    }
+
+    // The cash document of a document paid in cash, made before the save with the number
+    // the cash numbering would give it and what the save's own cash document holds besides
+    // (its document, station, issuer and day of writing): the save finds it as the
+    // document's and writes the amount, the date and the text into it. Its record, 0 when
+    // it could not be written.
+    std::int32_t cashRecord(std::int32_t idf, const QString& date)
+    {
+        constexpr int kDeskGroup = 12, kDeskSymbol = 7; // the stations' dictionary group, a station's symbol
+        const OpenDokRecord& d = OpenDok;
+        const std::int32_t desk = dok__CashDesk(a4User.USERNAME);
+        if (idf <= 0 || desk <= 0) return 0;
+        const std::int32_t rec = z4appendBlank(hKasa);
+        if (rec <= 0) return 0;
+        QString numwew;
+        const QString number
+            = numbers_->cash(QStringLiteral("+"), slow4getText(d.IDLAN, kDeskGroup, desk, kDeskSymbol), date, numwew);
+        z4writeStr(d.IDLAN, hKasa, F_KS_IDLAN);
+        z4writeLong(idf, hKasa, F_KS_IDF);
+        z4writeLong(0, hKasa, F_KS_KONTO);
+        z4writeLong(desk, hKasa, F_KS_STKAS);
+        z4writeStr(QStringLiteral("1"), hKasa, F_KS_FLAGS);
+        z4writeStr(number, hKasa, F_KS_NUMER);
+        z4writeStr(numwew, hKasa, F_KS_NUMWEW);
+        z4writeStr(a4scrambleUser(), hKasa, F_KS_KW);
+        z4writeStr(fm4dayNumber(fm4dateValue(fm4today())), hKasa, F_KS_CDATAW);
+        z4writeStr(QStringLiteral("K+N"), hKasa, F_KS_TYP);
+        z4writeDouble(0, hKasa, F_KS_KWOTA);
+        z4flush(hKasa);
+        z4unlock(hKasa);
+        return rec;
+    }
+
+    // The numbers of the document and of the partner its approval makes, as the
+    // numberings would give them: the save numbers neither again.
+    void giveNumbers(const QString& date)
+    {
+        OpenDokRecord& d = OpenDok;
+        if (d.prof.approveTo == QLatin1Char(' ') || d.prof.ownNumber == 0) return;
+        d.NUMER = numbers_->document(d.RDOK, d.IDM, date, d.NUMWEW);
+        QString partner = d.srcKind;
+        bool generate = false, approve = false;
+        dok__ConnRules(partner, generate, approve);
+        if (!approve || partner == QLatin1String("Z") || partner == QLatin1String("D") || partner == d.RDOK
+            || dok__KindInfo(partner) == nullptr)
+            return;
+        d.connNumer = numbers_->document(partner, partner == QLatin1String("Y") ? d.idm2 : d.IDM, date, d.connNumwew);
+        d.connData = d.connNumer.isEmpty() ? QString() : date;
     }
 
     QString enter(int field, const QString& text)
@@ -176,6 +256,7 @@ private:
     const DocumentsInput& in_;
     int receipts_ = 0;
     QStringList& messages_;
+    Numbers* numbers_;
     std::int32_t row_ = 0;
     int made_ = 0;
     std::int32_t lastRec_ = 0;
@@ -249,13 +330,86 @@ bool receive(Maker& m, std::int32_t warehouse, std::int32_t supplier, int daysAg
 
 int historyDays(int years) { return years <= 0 ? 0 : years * 365; }
 
-int addHistory(const DocumentsInput& in, int size, int years, QStringList& messages)
+// The numberings' day before the unapproved documents' date: the end of every range.
+const QString kNumberingEnd = QStringLiteral("20991229");
+
+std::int32_t Numbers::next(Sequence& s, const QString& criterion, const QString& date, std::int32_t start)
+{
+    QString first, last;
+    num__Period(criterion, date, kNumberingEnd, first, last);
+    // The numbering's own rule: the start number in a numbering without a number, the
+    // next after the period's highest, 1 in a period without one.
+    const auto in = s.highest.find(first);
+    const std::int32_t counter = !s.any ? start : in != s.highest.end() ? in->second + 1 : 1;
+    s.any = true;
+    std::int32_t& highest = s.highest[first];
+    highest = std::max(highest, counter);
+    return counter;
+}
+
+QString Numbers::document(const QString& kind, std::int32_t warehouse, const QString& date, QString& numwew)
+{
+    numwew.clear();
+    const QString mask = Num_DokMask(kind);
+    if (mask.isEmpty()) return QString();
+    const QString criterion = num__Criterion(mask);
+    const QString key = Num_DokPerKind(kind) ? kind : kind + QLatin1Char('/') + QString::number(warehouse);
+    const std::int32_t counter = next(sequences_[key], criterion, date, Num_DokStartNumber());
+    numwew = QString::number(counter).rightJustified(6, QLatin1Char('0'), true) + criterion;
+    return Num_DokFormat(mask, counter, date, warehouse);
+}
+
+void Numbers::readCash()
+{
+    cashRead_ = true;
+    for (std::int32_t rec = 1, n = z4recCount(hKasa); rec <= n; ++rec) {
+        if (z4go(hKasa, rec) != 0 || z4readStr(hKasa, F_KS_IDLAN) != fl4.branchId) continue;
+        const QString typ = z4readStr(hKasa, F_KS_TYP), numwew = z4readStr(hKasa, F_KS_NUMWEW);
+        if ((typ != QLatin1String("K+N") && typ != QLatin1String("K-N")) || numwew.isEmpty()
+            || !(z4readStr(hKasa, F_KS_NUMER) > QLatin1String("!")))
+            continue;
+        const QString sign = typ.mid(1, 1);
+        QString first, last;
+        num__Period(numwew.right(1), z4readDate(hKasa, F_KS_CDATA), kNumberingEnd, first, last);
+        Sequence& s = sequences_[QStringLiteral("kasa") + sign];
+        s.any = true;
+        std::int32_t& highest = s.highest[first];
+        highest = std::max(highest, numwew.left(6).toInt());
+    }
+}
+
+void Numbers::forgetCash()
+{
+    for (auto it = sequences_.begin(); it != sequences_.end();)
+        it = it->first.startsWith(QLatin1String("kasa")) ? sequences_.erase(it) : std::next(it);
+    cashRead_ = false;
+}
+
+QString Numbers::cash(const QString& sign, const QString& deskCode, const QString& date, QString& numwew)
+{
+    numwew.clear();
+    if (!cashRead_) readCash();
+    const QString mask = Num_KasMask(sign);
+    if (mask.isEmpty()) return QString();
+    const QString criterion = num__Criterion(mask);
+    const std::int32_t counter = next(sequences_[QStringLiteral("kasa") + sign], criterion, date, Num_KasStartNumber());
+    numwew = QString::number(counter).rightJustified(6, QLatin1Char('0'), true) + criterion;
+    return Num_KasFormat(mask, counter, date, deskCode);
+}
+
+int addHistory(const DocumentsInput& in, int size, int years, QStringList& messages, Numbers* numbers)
 {
     if (years <= 0) return 0;
     Parties p;
     if (!sortParties(in, p, messages, true)) return 0;
     size = std::max(1, size);
-    Maker m(in, messages);
+    // The years are saved without the undo journal, which guards a save against the
+    // workstation stopping half way: a data set stopped half way is built again.
+    struct NoJournal {
+        std::int16_t was = tr4Disable(1);
+        ~NoJournal() { tr4Disable(was); }
+    } noJournal;
+    Maker m(in, messages, numbers);
     const std::int32_t mainStore = in.warehouses[0], shop = in.warehouses[1], outside = in.warehouses[2];
     const int n = int(p.stocked.size());
     auto goods = [&](int i) { return p.stocked[size_t(((i % n) + n) % n)]; };

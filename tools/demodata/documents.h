@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace demo {
@@ -51,15 +52,48 @@ struct DocumentsInput {
 // The opening stock (an approved goods receipt in each warehouse) and the documents of
 // the two months: the number of documents saved; every failure is added to messages.
 // After the years of addHistory the stock history's order stands chosen already.
+class Numbers;
+
 int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages, bool afterHistory = false);
 
 // The years of a larger company before the two months: the opening stock of each warehouse
 // on the first day (enough for every later sale), then each month size times the demo's
 // documents of a month (invoices, bills, receipts at the till, deliveries), all saved and
-// approved by the engine in the order of their dates. They end before the two months
-// begin. The number of documents saved.
-int addHistory(const DocumentsInput& in, int size, int years, QStringList& messages);
+// approved by the engine in the order of their dates, without its undo journal. With
+// `numbers` each takes its number, its partner's and its cash document's from there (the
+// cash document made before the save, which fills it in as its own). They end before the
+// two months begin. The number of documents saved.
+int addHistory(const DocumentsInput& in, int size, int years, QStringList& messages, Numbers* numbers = nullptr);
 // The days of history the years take before the two months.
 int historyDays(int years);
+
+// The numbers the document and cash numberings give, kept here for a larger company's years:
+// the numberings find the highest number of a period by reading every earlier document of
+// its kind in it, which over a year of a larger company costs more than the rest of the
+// save. Documents saved in the order of their dates take from this the number the
+// numbering would give them (its masks, start numbers, periods and formats), and the save
+// takes a number it is given as it stands.
+class Numbers {
+public:
+    // The next number of the kind's numbering (in the warehouse, when it counts per
+    // warehouse) for the date "yyyyMMdd", with its stored form; empty without a numbering.
+    QString document(const QString& kind, std::int32_t warehouse, const QString& date, QString& numwew);
+    // The next cash document number of the sign ("+" in, "-" out) at the station of the
+    // desk code; the counters start from the cash documents already in KASA.
+    QString cash(const QString& sign, const QString& deskCode, const QString& date, QString& numwew);
+    // The cash counters are read from KASA again at the next cash number (after cash
+    // documents numbered elsewhere).
+    void forgetCash();
+
+private:
+    struct Sequence {
+        bool any = false; // a number was given
+        std::map<QString, std::int32_t> highest; // of each period, by its first day
+    };
+    std::int32_t next(Sequence& s, const QString& criterion, const QString& date, std::int32_t start);
+    void readCash();
+    std::map<QString, Sequence> sequences_;
+    bool cashRead_ = false;
+};
 
 } // namespace demo

@@ -129,6 +129,60 @@ TEST_F(Checks, DocumentTotalsComeFromTheirLinesFromTheDateOn)
     EXPECT_FALSE(chk4DocSums(QString()));
 }
 
+// A goods issue made with its invoice shares the invoice's lines: its totals are those of
+// the goods, the invoice's those of goods and services. A goods issue of its own counts
+// every line it holds.
+TEST_F(Checks, AnInvoicesGoodsIssueSumsItsGoodsLinesOnly)
+{
+    const QString b = fl4.branchId;
+    const Money ten = Money::fromWhole(10), fifteen = Money::fromWhole(15);
+    struct Case {
+        int idf;
+        const char* kind;
+        const char* typ;
+        Money net; // stored, and what the test leaves
+        bool corrected;
+    };
+    const Case cases[] = {
+        {601, "V", "ZWZ-", fifteen, false}, // the invoice: goods and service
+        {601, "W", "ZVZ", ten, false}, // its goods issue: the goods
+        {602, "W", "Z", ten, true}, // an issue of its own holding a service: both
+    };
+    for (const Case& c : cases) {
+        append(hDokument,
+               {{"IDLAN", b},
+                {"IDF", c.idf},
+                {"RDOK", QString::fromLatin1(c.kind)},
+                {"TYP", QString::fromLatin1(c.typ)},
+                {"FLAGS", QStringLiteral("0")},
+                {"SNETTO", c.net.toDouble()},
+                {"SBRUTTO", vat4Calc(4, 2, c.net).toDouble()},
+                {"NUMWEW", c.idf}});
+    }
+    for (const int idf : {601, 602})
+        for (const auto& [poz, price, flags] : {std::tuple{1, 10.0, "0"}, std::tuple{2, 5.0, "4"}})
+            append(hTowDok,
+                   {{"IDLAN", b},
+                    {"IDF", idf},
+                    {"POZ", poz},
+                    {"IDT", ids::goodsA},
+                    {"IDM", ids::magMain},
+                    {"ILOSC", 1.0},
+                    {"CENA", price},
+                    {"VAT", 2},
+                    {"FLAGS", QString::fromLatin1(flags)}});
+    const int fKind = z4fieldNumber(hDokument, "RDOK"), fIdf = z4fieldNumber(hDokument, "IDF");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + std::to_string(c.idf));
+        bool found = false;
+        for (std::int32_t rec = 1; rec <= z4recCount(hDokument) && !found; ++rec)
+            found = z4go(hDokument, rec) == 0 && z4readStr(hDokument, fKind) == QLatin1String(c.kind)
+                && z4readLong(hDokument, fIdf) == c.idf;
+        ASSERT_TRUE(found);
+        EXPECT_EQ(chk4DocSum(b, QStringLiteral("%1").arg(c.idf, 7, 10, QLatin1Char('0')), false), c.corrected);
+    }
+}
+
 TEST_F(Checks, SupersededContractorsReferencesMoveToTheNewestVersion)
 {
     contractor(11, "Stara firma", true, 12); // X -> Z -> Y
