@@ -120,6 +120,13 @@ void dbf4defFieldsDokument()
          });
 }
 
+// The criterion letter of a number and its date's period under it (tags DokNum, DokMNum).
+#define DOK_NUMBER_PERIOD                                                                                              \
+    "RIGHT(NUMWEW,1)+IIF(RIGHT(NUMWEW,1)='D',DTOS(DATA),IIF(RIGHT(NUMWEW,1)='M',LEFT(DTOS(DATA),6)+'  ',"              \
+    "IIF(RIGHT(NUMWEW,1)='N',SPACE(8),LEFT(DTOS(DATA),4)+'    ')))"
+// Approved documents with a number (the unapproved are stored with 20991230).
+#define DOK_NUMBERED ".NOT. DELETED() .AND. NUMER>'!' .AND. NUMWEW>' ' .AND. DTOS(DATA)<'20991230'"
+
 void dbf4defTagsDokument()
 {
     fill(dbfTagsDokument,
@@ -135,6 +142,12 @@ void dbf4defTagsDokument()
              {"DokIddkZal", "IDLAN+IDDK2+KONTO+SUBSTR(NALTYP,3,1)+CDATAP", "NALTYP='N' .AND. SBRUTTO#SPLATA"},
              {"DokNal", "IDLAN+KONTO+CDATAP", "NALTYP='N'"},
              {"DokZal", "IDLAN+KONTO+CDATAP", "NALTYP='N_'  .AND. SBRUTTO<>SPLATA"},
+             // The numbered documents by numbering and period: the period of a document's
+             // date under the criterion its number was made under (the day, the month, the
+             // year, or none: 8 characters), then its counter, so that the highest counter of
+             // a period is one seek away, however many years the table holds.
+             {"DokNum", "IDLAN+RDOK+" DOK_NUMBER_PERIOD "+LEFT(NUMWEW,6)", DOK_NUMBERED},
+             {"DokMNum", "IDLAN+IDM+RDOK+" DOK_NUMBER_PERIOD "+LEFT(NUMWEW,6)", DOK_NUMBERED},
              // The documents of a warehouse that may still hold goods reserved: the sales
              // documents whose goods issue is not approved and the issues not approved, so
              // that the reservation recount reads them, not the warehouse's whole history.
@@ -878,6 +891,27 @@ QString dbf4keyDokTyp(const QString& branch, const QString& kind, const QString&
 QString dbf4keyDokMTyp(const QString& branch, int32 warehouse, const QString& kind, const QString& date)
 {
     return branch + digits(warehouse, 3) + kind + dtosPart(date);
+}
+
+QString dbf4keyNumPeriod(const QString& criterion, const QString& date)
+{
+    const QString c = criterion.left(1).toUpper();
+    const QString day = dtosPart(date).leftJustified(8, QLatin1Char(' '), true);
+    if (c == QLatin1String("D")) return c + day;
+    if (c == QLatin1String("M")) return c + day.left(6) + QStringLiteral("  ");
+    if (c == QLatin1String("N")) return c + QString(8, QLatin1Char(' '));
+    return c + day.left(4) + QStringLiteral("    ");
+}
+
+QString dbf4keyDokNum(const QString& branch, const QString& kind, const QString& criterion, const QString& date)
+{
+    return branch + kind + dbf4keyNumPeriod(criterion, date);
+}
+
+QString dbf4keyDokMNum(const QString& branch, int32 warehouse, const QString& kind, const QString& criterion,
+                       const QString& date)
+{
+    return branch + digits(warehouse, 3) + kind + dbf4keyNumPeriod(criterion, date);
 }
 
 QString dbf4keyDokIddk(const QString& branch, int32 contractor, const QString& kind, const QString& date)

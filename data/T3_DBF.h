@@ -162,6 +162,12 @@ QString dbf4keyDkINDEKS(const QString& branch, int32 index);
 QString dbf4keyDokIDF(const QString& branch, int32 document, const QString& kind);
 QString dbf4keyDokTyp(const QString& branch, const QString& kind, const QString& date);
 QString dbf4keyDokMTyp(const QString& branch, int32 warehouse, const QString& kind, const QString& date);
+// The keys of tags DokNum and DokMNum up to the counter: the criterion letter and the
+// date's period under it ("" for a criterion of none).
+QString dbf4keyNumPeriod(const QString& criterion, const QString& date);
+QString dbf4keyDokNum(const QString& branch, const QString& kind, const QString& criterion, const QString& date);
+QString dbf4keyDokMNum(const QString& branch, int32 warehouse, const QString& kind, const QString& criterion,
+                       const QString& date);
 QString dbf4keyDokIddk(const QString& branch, int32 contractor, const QString& kind, const QString& date);
 QString dbf4keyDokIddkNal(const QString& branch, int32 contractor, int32 account, const QString& letter,
                           const QString& date);

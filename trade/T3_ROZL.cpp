@@ -15,6 +15,8 @@
 #include "ui/MV_IBOX.h"
 
 #include <algorithm>
+#include <functional>
+#include <set>
 #include <vector>
 
 bool roz4ForceNew = false;
@@ -121,15 +123,18 @@ bool lockWhole()
 }
 
 // Record numbers of the live lots under `tag` whose key begins with `prefix`, in key
-// order from the key `from` on (up to and including `to` when given).
+// order from the key `from` on (up to and including `to` when given); with `enough`, the
+// walk ends after the lot for which it answers true.
 std::vector<std::int32_t> lotsFrom(const QString& tag, const QString& prefix, const QString& from,
-                                   const QString& to = QString())
+                                   const QString& to = QString(), const std::function<bool()>& enough = {})
 {
     std::vector<std::int32_t> recs;
     for (std::int16_t rc = z4seek(hTowPz, tag, from); rc == 0 || rc == 2; rc = z4skip(hTowPz, 1)) {
         const QString key = z4keyValue(hTowPz);
         if (!key.startsWith(prefix) || (!to.isEmpty() && z4keyCompare(key.left(to.size()), to) > 0)) break;
-        if (z4deleted(hTowPz) == 0) recs.push_back(z4recNo(hTowPz));
+        if (z4deleted(hTowPz) != 0) continue;
+        recs.push_back(z4recNo(hTowPz));
+        if (enough && enough()) break;
     }
     return recs;
 }
@@ -163,35 +168,53 @@ Distribution sell(const QString& branch, std::int32_t goods, Money quantity)
 {
     Distribution d;
     const QString prefix = goodsPrefix(branch, goods);
-    // The lots are taken first: a lot that becomes fully sold leaves this order.
-    const std::vector<std::int32_t> recs = lotsFrom(kTagIdtr, prefix, prefix);
-    for (QChar pass : passes()) {
-        for (std::int32_t rec : recs) {
+    // The lots are taken first: a lot that becomes fully sold leaves this order. Without
+    // an order's letters one pass takes them oldest first, so the lots whose unsold
+    // remainders cover the quantity are taken first, and the others only when some of
+    // those could not give theirs; with letters every lot of the goods item.
+    Money covered;
+    const auto covers = [&] {
+        if (takesPart()) covered += ile() - sold();
+        return covered >= quantity;
+    };
+    std::vector<std::int32_t> recs
+        = lotsFrom(kTagIdtr, prefix, prefix, QString(), g_order.isEmpty() ? std::function<bool()>(covers) : nullptr);
+    const bool cut = g_order.isEmpty() && covered >= quantity; // the walk ended at the cover
+    const auto take = [&](std::int32_t rec, QChar pass) {
+        if (z4go(hTowPz, rec) != 0 || z4deleted(hTowPz) || !takesPart() || !letterFits(pass)) return;
+        if (ile() == sold()) return;
+        if (!lockLot(rec)) {
+            d.passedOver = true;
+            return;
+        }
+        if (!logBefore(rec)) {
+            releaseLot();
+            d.passedOver = true;
+            return;
+        }
+        const Money rest = ile() - sold();
+        if (rest.isZero() || !takesPart() || !letterFits(pass)) {
+            releaseLot();
+            return;
+        }
+        if (quantity > rest) {
+            setDouble(ile(), F_PZ_ILESPRZ);
+            quantity -= rest;
+        } else {
+            setDouble(sold() + quantity, F_PZ_ILESPRZ);
+            quantity = Money();
+        }
+        writeLot();
+    };
+    for (QChar pass : passes())
+        for (std::size_t i = 0; i < recs.size() && quantity > Money(); ++i) take(recs[i], pass);
+    if (cut && quantity > Money()) {
+        // The lots taken first did not give the quantity (one held elsewhere, or changed
+        // since): the others follow them.
+        const std::set<std::int32_t> taken(recs.begin(), recs.end());
+        for (std::int32_t rec : lotsFrom(kTagIdtr, prefix, prefix)) {
             if (quantity <= Money()) break;
-            if (z4go(hTowPz, rec) != 0 || z4deleted(hTowPz) || !takesPart() || !letterFits(pass)) continue;
-            if (ile() == sold()) continue;
-            if (!lockLot(rec)) {
-                d.passedOver = true;
-                continue;
-            }
-            if (!logBefore(rec)) {
-                releaseLot();
-                d.passedOver = true;
-                continue;
-            }
-            const Money rest = ile() - sold();
-            if (rest.isZero() || !takesPart() || !letterFits(pass)) {
-                releaseLot();
-                continue;
-            }
-            if (quantity > rest) {
-                setDouble(ile(), F_PZ_ILESPRZ);
-                quantity -= rest;
-            } else {
-                setDouble(sold() + quantity, F_PZ_ILESPRZ);
-                quantity = Money();
-            }
-            writeLot();
+            if (taken.count(rec) == 0) take(rec, QChar());
         }
     }
     d.unplaced = quantity;

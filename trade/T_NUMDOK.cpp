@@ -56,12 +56,22 @@ bool setNumberingRange(dbHndl h, const QString& kind, std::int32_t warehouse, co
     const QString from = global ? dbf4keyDokTyp(branch, kind, first) : dbf4keyDokMTyp(branch, warehouse, kind, first);
     const QString to = global ? dbf4keyDokTyp(branch, kind, last) : dbf4keyDokMTyp(branch, warehouse, kind, last);
     z4setFilterExpr(h, QString());
-    if (z4setRange(h, 1, tag, from, to) != 0) return false;
+    if (!num__SetRange(h, tag, from, to)) return false;
     z4setFilterExpr(h, QStringLiteral("NUMER>'!' .AND. IDLAN='") + branch + QLatin1Char('\''));
     return true;
 }
 
 } // namespace
+
+bool num__SetRange(dbHndl h, const QString& tag, const QString& from, const QString& to)
+{
+    if (z4recCount(h) <= 0) return false;
+    // The range stands whatever its first record says: one whose data moved without its keys
+    // does not make the numbering look empty (the walk that follows tells it).
+    QString t = tag;
+    const std::int16_t r = z4setRange(h, RANGE_KEYS, t, from, to);
+    return r >= 0 && r != 50;
+}
 
 QString num__Walk(const QString& mask, const std::function<QString(QChar)>& token)
 {
@@ -158,9 +168,46 @@ std::int32_t num__NextCounter(const NumLast& last, const QString& criterion, std
     return last.inPeriod ? last.highest + 1 : 1;
 }
 
+NumSeek num__SeekHighest(dbHndl h, const QString& tag, const QString& prefix, const QString& criterion,
+                         const QString& date, const QString& first, const QString& last, std::int32_t skipRecord,
+                         int numwewField, std::int32_t& highest)
+{
+    if (!z4tagExists(h, tag)) return NumSeek::Walk;
+    z4setFilterExpr(h, QString());
+    // Numbers made under another criterion (before the scheme's was changed) and dated in
+    // the period count too: their keys hold another letter, so the walk finds them.
+    for (const QChar other : {QLatin1Char('D'), QLatin1Char('M'), QLatin1Char('R'), QLatin1Char('N')}) {
+        if (other == criterion.left(1).toUpper().front() || z4seek(h, tag, prefix + other) != 0) continue;
+        QString t = tag;
+        const std::int16_t r = z4setRange(h, RANGE_KEYS, t, prefix + dbf4keyNumPeriod(QString(other), first),
+                                          prefix + dbf4keyNumPeriod(QString(other), last));
+        if (r != 3) return NumSeek::Walk;
+    }
+    // The last entry of the period holds its highest counter. An entry whose record does not
+    // belong there (its own key lies outside the period) is one whose keys were moved without
+    // its data.
+    const QString key = prefix + dbf4keyNumPeriod(criterion, date);
+    const auto periodHasEntries = [&] { return z4seek(h, tag, key) == 0; };
+    QString t = tag;
+    z4setRange(h, RANGE_KEYS, t, key, key);
+    std::int16_t r = z4bottom(h);
+    if (r == 0 && skipRecord > 0 && z4recNo(h) == skipRecord) {
+        r = z4skip(h, -1);
+        if (r != 0) {
+            // Nothing before the skipped record, unless an entry between disagrees with its record.
+            if (periodHasEntries() && z4recNo(h) == skipRecord) return NumSeek::None;
+            return NumSeek::Undecided;
+        }
+    }
+    if (r == 3 || r == 4) return periodHasEntries() ? NumSeek::Undecided : NumSeek::None;
+    if (r != 0) return NumSeek::Walk;
+    highest = z4readStr(h, numwewField).left(6).toInt();
+    return NumSeek::Found;
+}
+
 NumLast num__Scan(dbHndl h, const std::function<bool(const QString&, const QString&)>& setRange,
                   const QString& criterion, const QString& date, const QString& lastDay, int numwewField, int dateField,
-                  std::int32_t skipRecord)
+                  std::int32_t skipRecord, const NumPeriodSeek& seekHighest)
 {
     NumLast out;
     db4KeepState keep(h);
@@ -191,7 +238,18 @@ NumLast num__Scan(dbHndl h, const std::function<bool(const QString&, const QStri
     // by date need not hold it.
     QString first, last;
     num__Period(criterion, date, lastDay, first, last);
-    if (out.found && setRange(first, last)) {
+    NumSeek seek = NumSeek::Walk;
+    if (out.found && seekHighest) {
+        std::int32_t highest = 0;
+        seek = seekHighest(criterion, date, first, last, skipRecord, highest);
+        if (seek == NumSeek::Found) {
+            out.highest = std::max(out.highest, highest);
+            out.inPeriod = true;
+        } else if (seek == NumSeek::Undecided) {
+            out.undecided = true;
+        }
+    }
+    if (out.found && seek == NumSeek::Walk && setRange(first, last)) {
         std::int16_t r = z4bottom(h);
         for (; r == 0; r = z4skip(h, -1)) {
             const QString numwew = numwewOf();
@@ -243,9 +301,18 @@ std::int32_t Num_DokCounter(const QString& kind, std::int32_t warehouse, const Q
     if (b4_Counter(B4_DOK) == 0) return 0;
     const dbHndl h = hDokument;
     if (h == 0) return g_start;
+    const bool global = Num_DokPerKind(kind);
+    const QString branch = branchOf();
     const NumLast last = num__Scan(
         h, [&](const QString& first, const QString& to) { return setNumberingRange(h, kind, warehouse, first, to); },
-        criterion, date, kLastDay, F_NUMWEW, F_DATA, ownRecord);
+        criterion, date, kLastDay, F_NUMWEW, F_DATA, ownRecord,
+        [&](const QString& c, const QString& day, const QString& first, const QString& to, std::int32_t skip,
+            std::int32_t& highest) {
+            const QString prefix
+                = global ? dbf4keyDokTyp(branch, kind, QString()) : dbf4keyDokMTyp(branch, warehouse, kind, QString());
+            return num__SeekHighest(h, global ? QStringLiteral("DokNum") : QStringLiteral("DokMNum"), prefix, c, day,
+                                    first, to, skip, F_NUMWEW, highest);
+        });
     if (last.undecided) return -1;
     return num__NextCounter(last, criterion, g_start,
                             [] { return ib7ask(trtext::dokCriterionChanged, 36) == IB7_YES; });

@@ -84,11 +84,29 @@ struct NumLast {
 // The first and last day ("yyyymmdd") of the criterion's period around the date, the last
 // not after `lastDay`; "" and `lastDay` for "N" (all).
 void num__Period(const QString& criterion, const QString& date, const QString& lastDay, QString& first, QString& last);
-// Walks the numbering's records (setRange(first, last) sets the range of those dated in
-// it), skipping the record `skipRecord`.
+// Sets the key range from..to on the tag (mode RANGE_KEYS): false when the table is empty
+// or the range cannot be set; a range whose first record lies outside it stands.
+bool num__SetRange(dbHndl h, const QString& tag, const QString& from, const QString& to);
+// What a seek on a numbering's period tag says of the highest counter of the date's period.
+enum class NumSeek {
+    Walk, // no tag, or numbers made under another criterion lie in the period: walk it
+    None, // the period holds no number
+    Found, // the highest counter
+    Undecided, // the period's last index entry and its record disagree
+};
+using NumPeriodSeek = std::function<NumSeek(const QString& criterion, const QString& date, const QString& first,
+                                            const QString& last, std::int32_t skipRecord, std::int32_t& highest)>;
+// The seek on a tag whose keys are `prefix`, the criterion letter and the period
+// (dbf4keyNumPeriod), then the six-digit counter.
+NumSeek num__SeekHighest(dbHndl h, const QString& tag, const QString& prefix, const QString& criterion,
+                         const QString& date, const QString& first, const QString& last, std::int32_t skipRecord,
+                         int numwewField, std::int32_t& highest);
+// Reads the numbering's last numbered record (setRange(first, last) sets the range of those
+// dated in it) and the highest counter of the date's period: by `seekHighest` where it
+// answers, else by a walk over the period; the record `skipRecord` does not count.
 NumLast num__Scan(dbHndl h, const std::function<bool(const QString&, const QString&)>& setRange,
                   const QString& criterion, const QString& date, const QString& lastDay, int numwewField, int dateField,
-                  std::int32_t skipRecord);
+                  std::int32_t skipRecord, const NumPeriodSeek& seekHighest = {});
 std::int32_t num__NextCounter(const NumLast& last, const QString& criterion, std::int32_t start,
                               const std::function<bool()>& continueChanged);
 

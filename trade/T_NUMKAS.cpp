@@ -58,7 +58,7 @@ bool setNumberingRange(dbHndl h, const QString& sign, const QString& first = QSt
     const QString kind = kindOf(sign);
     QString tag = QStringLiteral("KasTyp");
     z4setFilterExpr(h, QString());
-    if (z4setRange(h, 1, tag, dbf4keyKasTyp(branchOf(), kind, first), dbf4keyKasTyp(branchOf(), kind, last)) != 0)
+    if (!num__SetRange(h, tag, dbf4keyKasTyp(branchOf(), kind, first), dbf4keyKasTyp(branchOf(), kind, last)))
         return false;
     z4setFilterExpr(h, QStringLiteral("NUMER>'!'"));
     return true;

@@ -44,6 +44,15 @@ const TableCase kTables[] = {
       {"DokIddkZal", "IDLAN+IDDK2+KONTO+SUBSTR(NALTYP,3,1)+CDATAP", "NALTYP='N' .AND. SBRUTTO#SPLATA"},
       {"DokNal", "IDLAN+KONTO+CDATAP", "NALTYP='N'"},
       {"DokZal", "IDLAN+KONTO+CDATAP", "NALTYP='N_'  .AND. SBRUTTO<>SPLATA"},
+      {"DokNum",
+       "IDLAN+RDOK+RIGHT(NUMWEW,1)+IIF(RIGHT(NUMWEW,1)='D',DTOS(DATA),IIF(RIGHT(NUMWEW,1)='M',LEFT(DTOS(DATA),6)+'  ',"
+       "IIF(RIGHT(NUMWEW,1)='N',SPACE(8),LEFT(DTOS(DATA),4)+'    ')))+LEFT(NUMWEW,6)",
+       ".NOT. DELETED() .AND. NUMER>'!' .AND. NUMWEW>' ' .AND. DTOS(DATA)<'20991230'"},
+      {"DokMNum",
+       "IDLAN+IDM+RDOK+RIGHT(NUMWEW,1)+IIF(RIGHT(NUMWEW,1)='D',DTOS(DATA),IIF(RIGHT(NUMWEW,1)='M',LEFT(DTOS(DATA),6)+' "
+       " "
+       "',IIF(RIGHT(NUMWEW,1)='N',SPACE(8),LEFT(DTOS(DATA),4)+'    ')))+LEFT(NUMWEW,6)",
+       ".NOT. DELETED() .AND. NUMER>'!' .AND. NUMWEW>' ' .AND. DTOS(DATA)<'20991230'"},
       {"DokRez", "IDLAN+IDM",
        ".NOT. DELETED() .AND. (RDOK$'VRG' .AND. (SUBSTR(TYP,3,1)<>'Z' .OR. LEFT(TYP,1)='-') .OR. "
        "RDOK$'WEOSFHL' .AND. LEFT(TYP,1)<>'Z')"}}},
@@ -194,7 +203,7 @@ TEST_F(Schema, DefinitionListsMatchTheTables)
     }
     EXPECT_EQ(dbfIndexDokument[0].fileName, "DOKUMENT");
     EXPECT_EQ(dbfIndexDokument[0].firstTag, 1);
-    EXPECT_EQ(dbfIndexDokument[0].lastTag, 12);
+    EXPECT_EQ(dbfIndexDokument[0].lastTag, 14);
     EXPECT_TRUE(dbfIndexDokument[1].fileName.isEmpty());
     EXPECT_EQ(dbfIndexTowDok[0].fileName, "TOW_DOK");
     EXPECT_EQ(dbfIndexTowDok[0].lastTag, 4);
@@ -268,7 +277,12 @@ TEST_F(Schema, DocumentTagsHoldTheirDocuments)
     EXPECT_EQ(walk(h, "DokZal", "IDF"), QStringList({"0000002"}));
     EXPECT_EQ(walk(h, "DokIddk", "IDF"), QStringList({"0000001", "0000002"}));
     EXPECT_EQ(walk(h, "DokIDF2", "IDF"), QStringList({"0000003"}));
+    // The numbered approved documents by period of their criterion, then counter.
+    EXPECT_EQ(walk(h, "DokNum", "IDF"), QStringList({"0000001", "0000003"}));
+    EXPECT_EQ(walk(h, "DokMNum", "IDF"), QStringList({"0000001", "0000003"}));
     // The key builders find what the tags hold.
+    EXPECT_EQ(z4seek(h, "DokNum", dbf4keyDokNum("B", "V", "M", "20241231")), 0);
+    EXPECT_EQ(z4readStr(h, 2), "0000003");
     QString tag = "DokTyp";
     EXPECT_EQ(z4seek(h, tag, dbf4keyDokTyp("B", "V", "31.12.2024")), 0);
     EXPECT_EQ(z4readStr(h, 2), "0000003");
@@ -569,7 +583,7 @@ TEST_F(Schema, ReindexOfAnOpenTableKeepsItOpen)
     int tags = 0;
     for (const QString& line : perlRead(dataPath + "DOKUMENT.DBF", dataPath + "DOKUMENT.CDX"))
         if (line.startsWith("T|")) ++tags;
-    EXPECT_EQ(tags, 12);
+    EXPECT_EQ(tags, 14);
 }
 
 TEST_F(Schema, FailedOpenLeavesZeroAndTheHiddenDeletedFlag)

@@ -26,7 +26,7 @@ bool setNumberedRange(const QString& first, const QString& last)
 {
     QString tag = QStringLiteral("RzCZAS");
     z4setFilterExpr(hRozlicz, QString());
-    if (z4setRange(hRozlicz, 1, tag, first, last) != 0) return false;
+    if (!num__SetRange(hRozlicz, tag, first, last)) return false;
     z4setFilterExpr(hRozlicz, QStringLiteral("NUMER>'!'"));
     return true;
 }

@@ -79,6 +79,28 @@ protected:
     {
         return Num_NewDokNumber(fl4.branchId, warehouse, kind, date, numwew);
     }
+
+    // Another workstation's write that reached DOKUMENT.DBF while its keys did not: the
+    // field's bytes of record `rec` in the file ("" for the deletion mark).
+    void overwrite(std::int32_t rec, const QByteArray& field, const QByteArray& bytes)
+    {
+        z4flush(hDokument);
+        QFile f(dataPath + "DOKUMENT.DBF");
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray head = f.read(32);
+        const auto le16 = [&](int at) { return quint8(head[at]) | quint8(head[at + 1]) << 8; };
+        const qint64 record = le16(8) + qint64(rec - 1) * le16(10);
+        qint64 at = 0;
+        for (int offset = 1; field.size() > 0 && at == 0;) {
+            const QByteArray d = f.read(32);
+            ASSERT_EQ(d.size(), 32);
+            ASSERT_NE(d[0], '\r') << field.constData();
+            if (d.left(11).split('\0').front() == field) at = offset;
+            offset += quint8(d[16]);
+        }
+        ASSERT_TRUE(f.seek(record + at));
+        ASSERT_EQ(f.write(field.isEmpty() ? QByteArray("*") : bytes), field.isEmpty() ? 1 : bytes.size());
+    }
 };
 
 TEST_F(NumberingTest, MasksAreWalkedByToken)
@@ -165,6 +187,93 @@ TEST_F(NumberingTest, CountersFromTheLastNumberedDocument)
         EXPECT_TRUE(ib7seam::boxes().empty());
         // The next case starts without documents.
         z4flush(hDokument);
+        for (std::int32_t r = 1; r <= z4recCount(hDokument); ++r) {
+            z4go(hDokument, r);
+            z4delete(hDokument);
+            z4flush(hDokument);
+        }
+    }
+}
+
+// The highest counter of a period is sought on its numbering's tag: what stands beside the
+// place the seek ends at, and a record that does not agree with its keys.
+TEST_F(NumberingTest, TheHighestOfThePeriodBesideTheSeek)
+{
+    enum Change { Kept, DeletedInFile, DataMoved, Own };
+    struct Doc {
+        const char* date;
+        const char* numwew;
+        Change change = Kept;
+    };
+    struct Case {
+        const char* name;
+        const char* mask;
+        std::vector<Doc> docs;
+        const char* date;
+        const char* number; // "" refused
+    } cases[] = {
+        {"a gap below the highest",
+         "FV #N/#R",
+         {{"20240105", "000001R"}, {"20240301", "000005R"}},
+         "20240315",
+         "FV 6/2024"},
+        {"the month empty between two others",
+         "FV #N/#M/#R",
+         {{"20240220", "000007M"}, {"20240405", "000009M"}},
+         "20240315",
+         "FV 1/03/2024"},
+        {"the next year's number beside the year's end",
+         "FV #N/#R",
+         {{"20231231", "000041R"}, {"20240102", "000001R"}},
+         "20231230",
+         "FV 42/2023"},
+        // A stopped save's appended document stands deleted in the file with its keys.
+        {"the highest deleted in the file, its keys kept",
+         "FV #N/#R",
+         {{"20240105", "000001R"}, {"20240110", "000002R", DeletedInFile}},
+         "20240315",
+         "FV 3/2024"},
+        {"the highest's data moved without its keys",
+         "FV #N/#R",
+         {{"20240320", "000001R"}, {"20240310", "000002R", DataMoved}},
+         "20240315",
+         ""},
+        {"a record of the year before moved without its keys",
+         "FV #N/#R",
+         {{"20231228", "000041R", DataMoved}, {"20240110", "000001R"}},
+         "20240315",
+         "FV 2/2024"},
+        {"the document itself the highest",
+         "FV #N/#R",
+         {{"20240105", "000001R"}, {"20240110", "000002R", Own}},
+         "20240315",
+         "FV 2/2024"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scheme(1, QString::fromLatin1(c.mask), "2A", "x");
+        std::int32_t own = 0;
+        for (const Doc& d : c.docs) {
+            const std::int32_t rec = document("V", 1, QString::fromLatin1(d.date), QString::fromLatin1(d.numwew));
+            if (d.change == DeletedInFile) overwrite(rec, QByteArray(), QByteArray());
+            if (d.change == DataMoved) {
+                overwrite(rec, "DATA", "20991230");
+                overwrite(rec, "NUMWEW", "       ");
+            }
+            if (d.change == Own) own = rec;
+        }
+        ib7seam::clearBoxes();
+        QString numwew;
+        EXPECT_EQ(Num_NewDokNumber(fl4.branchId, 1, "V", QString::fromLatin1(c.date), numwew, own),
+                  QString::fromUtf8(c.number));
+        if (*c.number) {
+            EXPECT_TRUE(ib7seam::boxes().empty());
+        } else {
+            ASSERT_EQ(ib7seam::boxes().size(), 1u);
+            EXPECT_EQ(ib7seam::boxes()[0].title, trtext::numberingUndecided);
+        }
+        // The next case starts without documents (and without the keys of the moved data).
+        ASSERT_EQ(dbf4reindex("DOKUMENT"), 0);
         for (std::int32_t r = 1; r <= z4recCount(hDokument); ++r) {
             z4go(hDokument, r);
             z4delete(hDokument);
