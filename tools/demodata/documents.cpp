@@ -451,7 +451,8 @@ int addHistory(const DocumentsInput& in, int size, int years, QStringList& messa
     // The suppliers paid after sale: at the month's start each delivers size / 2 times
     // (rounded up) on his terms into the main warehouse, every line a lot of its own; two
     // invoices after each delivery, in the middle and at the end of the month, sell it out,
-    // and the month's settlement settles what was sold.
+    // and the month's settlement settles what was sold (the lots settled whole leave the
+    // lots the settlements program prepares).
     const MadeGoods* own[3] = {};
     if (!afterSaleOwn(p, own, messages)) return m.made();
     const int afterSaleDeliveries = (size + 1) / 2;
@@ -528,7 +529,10 @@ int addHistory(const DocumentsInput& in, int size, int years, QStringList& messa
             }
             if (!ok) return m.made();
         }
-        if (in.settleMonth && !in.settleMonth(in.today.addDays(-lastDay).toString(QStringLiteral("yyyyMMdd"))))
+        // The last month of the years is left to the settlement of the two months: its lots
+        // are what a month's preparation finds to settle.
+        if (in.settleMonth && month < months - 1
+            && !in.settleMonth(in.today.addDays(-lastDay).toString(QStringLiteral("yyyyMMdd"))))
             return m.made();
     }
     return m.made();

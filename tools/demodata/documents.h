@@ -66,7 +66,7 @@ int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages,
 // approved by the engine in the order of their dates, without its undo journal. The
 // suppliers paid after sale deliver their goods on their terms every month (size / 2
 // deliveries each, rounded up, every line a lot of its own), the month's invoices sell
-// them out, and settleMonth settles them at its end. With
+// them out, and settleMonth settles them at the end of every month but the last. With
 // `numbers` each takes its number, its partner's and its cash document's from there (the
 // cash document made before the save, which fills it in as its own). They end before the
 // two months begin. The number of documents saved.
