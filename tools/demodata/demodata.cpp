@@ -28,6 +28,8 @@
 #include "trade/T3_VAT.h"
 
 #include "programs/Osoby/OS_VERSION.h"
+#include "programs/taxbook/AP_INIT.h"
+#include "programs/taxbook/AutoKsieguj.h"
 
 #include "data/BQ_DBLIST.h"
 #include "data/BQ_FILE.h"
@@ -237,8 +239,10 @@ struct Builder {
     void cashDocuments();
     void handDues();
     void settlements();
+    bool settleMonth(const QString& date);
     void discounts();
     void ledger(const Settings& s);
+    bool postYears(const QDate& today);
     void users(const Settings& s);
     void checkIndexes();
     void checkStock();
@@ -1122,6 +1126,10 @@ void Builder::documents()
     in.salesName = QString::fromUtf8(salesName);
     in.storeUser = QString::fromLatin1(storeUser);
     in.storeName = QString::fromUtf8(storeName);
+    if (years > 0) {
+        u4setCounter(hRozlicz, 2, QStringLiteral("RzIDR"));
+        in.settleMonth = [this](const QString& date) { return settleMonth(date); };
+    }
     report.documents = addHistory(in, size, years, report.messages, &numbers);
     if (report.messages.isEmpty()) report.documents += addOpeningStockAndDocuments(in, report.messages, years > 0);
     a4User.USERNAME.clear();
@@ -1420,7 +1428,8 @@ void settlementSums(RozSave& s)
 
 // A settlement per after-sale supplier, saved as the settlements program saves it (in the
 // storekeeper's name): half of what was sold of each lot, so that the rest is there to
-// settle in the program; the F supplier's with his document and a correction.
+// settle in the program; the F supplier's with his document and a correction. The lots of
+// the years, settled month by month, stay out of it.
 void Builder::settlements()
 {
     u4setCounter(hRozlicz, 2, QStringLiteral("RzIDR"));
@@ -1432,6 +1441,8 @@ void Builder::settlements()
         // Paid in the supplier's own payment form.
         if (z4seek(hOsoby, QStringLiteral("DkIDDK"), dbf4keyDkIDDK(branch, c.id)) == 0)
             s.plat = z4readLong(hOsoby, z4fieldNumber(hOsoby, QStringLiteral("PLAT")));
+        // The lots of the years, settled in their months, have nothing left to settle.
+        std::erase_if(s.lines, [](const RozSaveLine& l) { return l.qty == Money(); });
         for (RozSaveLine& l : s.lines) {
             l.qty = Money::fromUnits(l.qty.units() / 20000 * 10000);
             // The purchase price and VAT of the lot's receipt line, as the program proposes them.
@@ -1460,6 +1471,36 @@ void Builder::settlements()
     z4flush(0);
     a4User.USERNAME.clear();
     a4User.USERFULLNAME.clear();
+}
+
+// The settlements of a month of the years, saved as the settlements program saves them in
+// the storekeeper's name: everything sold of each supplier's lots that is not settled yet,
+// at the purchase price and VAT of its receipt line; the lots with nothing to settle stay
+// out of it. False when a save failed.
+bool Builder::settleMonth(const QString& date)
+{
+    a4User.USERNAME = QString::fromLatin1(storeUser);
+    a4User.USERFULLNAME = QString::fromUtf8(storeName);
+    for (const MadeContractor& c : g_contractors) {
+        if (!c.afterSale) continue;
+        RozSave s = roz__SaveFromLots(branch, c.id, c.settlementGroup, date);
+        if (z4seek(hOsoby, QStringLiteral("DkIDDK"), dbf4keyDkIDDK(branch, c.id)) == 0)
+            s.plat = z4readLong(hOsoby, z4fieldNumber(hOsoby, QStringLiteral("PLAT")));
+        std::erase_if(s.lines, [](const RozSaveLine& l) { return l.qty == Money(); });
+        if (s.lines.empty()) continue;
+        for (RozSaveLine& l : s.lines)
+            if (z4seek(hTowDok, QStringLiteral("TDokIdf"), dbf4keyTDokIdf(branch, l.idf, l.poz, QString())) == 0
+                && z4readLong(hTowDok, F_TD_IDF) == l.idf && z4readLong(hTowDok, F_TD_POZ) == l.poz) {
+                l.cena = Money::fromDouble(z4readDouble(hTowDok, F_TD_CENA)).value_or(Money());
+                l.vat = z4readLong(hTowDok, F_TD_VAT);
+            }
+        settlementSums(s);
+        if (roz__Save(s) != ROZ_SAVED) {
+            fail(QStringLiteral("Nie można zapisać rozliczenia dostawcy %1 z %2.").arg(c.id).arg(date));
+            return false;
+        }
+    }
+    return true;
 }
 
 // One goods item blocked for sales and issues in the shop (block letter "B"), with the
@@ -1513,9 +1554,10 @@ void Builder::locations()
     z4flush(hTowMag);
 }
 
-// The ledger as a bookkeeper leaves it: last month's documents posted, the month's own
-// figures typed into its summary and the month closed; this month open, its documents not
-// posted yet; the tax scale of this year in its thresholds row.
+// The ledger as a bookkeeper leaves it: the years' months posted and closed up to the month
+// three months back (postYears); last month's documents posted, the month's own figures
+// typed into its summary and the month closed; this month open, its documents not posted
+// yet; the tax scale of this year in its thresholds row.
 void Builder::ledger(const Settings& s)
 {
     const QDate today = sysclock::today();
@@ -1529,6 +1571,7 @@ void Builder::ledger(const Settings& s)
     tb4Company = firm4Current();
     tb4LoadVatPayer();
     vat4Load();
+    if (!postYears(today)) return;
 
     // The approved documents of last month, in the order they were made.
     std::vector<std::int32_t> recs;
@@ -1543,7 +1586,7 @@ void Builder::ledger(const Settings& s)
         fail(QStringLiteral("Nie można zaksięgować dokumentów miesiąca %1.").arg(lastMonth.left(6)));
         return;
     }
-    report.ledgerEntries = posted.posted;
+    report.ledgerEntries += posted.posted;
 
     // The month's figures typed into its summary, as the ledger stores them in its sums
     // row: annuities, social insurance, other deductions, base increase, health
@@ -1586,6 +1629,48 @@ void Builder::ledger(const Settings& s)
     if (pod4SaveThresholds() != 0) fail(QStringLiteral("Nie można zapisać progów podatkowych roku %1.").arg(year));
     pod4Hndl = 0;
     z4flush(hKpir);
+}
+
+// The months of the years as the bookkeeper leaves them: each one opened, its approved
+// documents posted by the ledger's automatic posting (the month's documents listed and all
+// of them posted in one operation), and the month closed. The month three months back and
+// the later ones stay as the demo has them: not posted, and free to be opened.
+bool Builder::postYears(const QDate& today)
+{
+    if (years <= 0) return true;
+    const QDate stop = QDate(today.year(), today.month(), 1).addMonths(-3);
+    const QDate start = today.addDays(-(62 + historyDays(years)));
+    for (QDate month(start.year(), start.month(), 1); month < stop; month = month.addMonths(1)) {
+        const QString first = month.toString(QStringLiteral("yyyyMMdd"));
+        tb4Month = first;
+        if (tb4OpenMonth(tb4Company, first, false) != 1) {
+            fail(QStringLiteral("Nie można otworzyć miesiąca %1.").arg(first.left(6)));
+            return false;
+        }
+        tb4PostListKey.valid = false;
+        tb4ScanDocuments(first, fm4monthEnd(first), 0);
+        std::int32_t failures = 0;
+        bool broken = false;
+        if (tb4BeginPosting(true) != 0) {
+            fail(QStringLiteral("Nie można zaksięgować dokumentów miesiąca %1.").arg(first.left(6)));
+            return false;
+        }
+        const std::int32_t posted = tb4RunAutoPost(failures, broken);
+        if (tb4EndPosting(!broken) != 0 || broken || failures != 0) {
+            fail(QStringLiteral("Nie można zaksięgować dokumentów miesiąca %1 (%2 odrzuconych).")
+                     .arg(first.left(6))
+                     .arg(failures));
+            return false;
+        }
+        report.ledgerEntries += posted;
+        if (tb4CloseMonthData(tb4Company, first) != 0 || tb4MonthState(tb4Company, first) != -1) {
+            fail(QStringLiteral("Nie można zamknąć miesiąca %1.").arg(first.left(6)));
+            return false;
+        }
+    }
+    tb4PostListKey.valid = false;
+    tb4PostList.clear();
+    return true;
 }
 
 // The users: the Administrator of targos.sys, a salesperson, a storekeeper and (with a

@@ -48,7 +48,7 @@ struct Report {
     QStringList messages; // what went wrong, and every box the suite's code showed
     int warehouses = 0, goods = 0, services = 0, kits = 0, stockRecords = 0, contractors = 0, users = 0;
     int documents = 0;
-    int ledgerEntries = 0; // the earlier month's entries in the ledger
+    int ledgerEntries = 0; // the entries posted into the ledger: the years' months and last month
 };
 
 Report build(const Settings& settings);

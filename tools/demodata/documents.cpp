@@ -326,6 +326,23 @@ bool receive(Maker& m, std::int32_t warehouse, std::int32_t supplier, int daysAg
     return true;
 }
 
+// The goods of the suppliers paid after sale: two of the one paid for what was sold, one of
+// the one on commission; false when a supplier or a goods item is missing.
+bool afterSaleOwn(const Parties& p, const MadeGoods* (&own)[3], QStringList& messages)
+{
+    for (const MadeGoods* g : p.afterSaleGoods) {
+        if (g->afterSale == 'F' && !own[0])
+            own[0] = g;
+        else if (g->afterSale == 'F' && !own[1])
+            own[1] = g;
+        else if (g->afterSale == 'P' && !own[2])
+            own[2] = g;
+    }
+    if (p.paidForSold && p.commission && own[0] && own[1] && own[2]) return true;
+    messages << QStringLiteral("Brak dostawców lub towarów rozliczanych po sprzedaży.");
+    return false;
+}
+
 } // namespace
 
 int historyDays(int years) { return years <= 0 ? 0 : years * 365; }
@@ -431,6 +448,33 @@ int addHistory(const DocumentsInput& in, int size, int years, QStringList& messa
         if (!receive(m, o.warehouse, p.suppliers[size_t(s++) % p.suppliers.size()], first, lines)) return m.made();
     }
 
+    // The suppliers paid after sale: at the month's start each delivers size / 2 times
+    // (rounded up) on his terms into the main warehouse, every line a lot of its own; two
+    // invoices after each delivery, in the middle and at the end of the month, sell it out,
+    // and the month's settlement settles what was sold (the lots settled whole leave the
+    // lots the settlements program prepares).
+    const MadeGoods* own[3] = {};
+    if (!afterSaleOwn(p, own, messages)) return m.made();
+    const int afterSaleDeliveries = (size + 1) / 2;
+    int afterSaleSale = 0;
+    auto afterSale = [&](int daysAgo, int i, int count) {
+        bool ok = true;
+        for (int k = 0; ok && k < afterSaleDeliveries; ++k) {
+            if (i == 0) {
+                ok = m.document("P", mainStore, p.paidForSold->id, daysAgo, payTransfer,
+                                {{own[0], 10, own[0]->purchase}, {own[1], 6, own[1]->purchase}}, false, p.paidForSold)
+                    && m.document("P", mainStore, p.commission->id, daysAgo, payTransfer,
+                                  {{own[2], 4, own[2]->purchase}}, false, p.commission);
+            } else if (i == count / 2 || i == count - 2) {
+                const bool middle = i == count / 2;
+                const int k2 = afterSaleSale++;
+                ok = m.document("V", mainStore, p.firms[size_t(k2 * 5 + 2) % p.firms.size()], daysAgo, payTransfer,
+                                {{own[0], middle ? 6 : 4}, {own[1], 3}, {own[2], 2}}, true);
+            }
+        }
+        return ok;
+    };
+
     // Each month size times: 8 invoices (every third from the outside store, every fourth
     // paid in cash at the shop), 8 receipts at the till, 3 bills, 2 deliveries; one transfer
     // to the shop a month.
@@ -439,9 +483,12 @@ int addHistory(const DocumentsInput& in, int size, int years, QStringList& messa
     for (int month = 0; month < months; ++month) {
         const int start = first - 1 - month * 30;
         const int count = size * 21 + 1;
+        int lastDay = start;
         for (int i = 0; i < count; ++i) {
             const int daysAgo = std::max(last, start - i * 30 / count);
+            lastDay = daysAgo;
             const int what = i == count - 1 ? -1 : i % 21;
+            if (!afterSale(daysAgo, i, count)) return m.made();
             bool ok = true;
             if (what < 0) {
                 std::vector<Line> lines;
@@ -482,6 +529,11 @@ int addHistory(const DocumentsInput& in, int size, int years, QStringList& messa
             }
             if (!ok) return m.made();
         }
+        // The last month of the years is left to the settlement of the two months: its lots
+        // are what a month's preparation finds to settle.
+        if (in.settleMonth && month < months - 1
+            && !in.settleMonth(in.today.addDays(-lastDay).toString(QStringLiteral("yyyyMMdd"))))
+            return m.made();
     }
     return m.made();
 }
@@ -492,7 +544,6 @@ int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages,
     if (!sortParties(in, p, messages, !afterHistory)) return 0;
     const std::vector<const MadeGoods*>& stocked = p.stocked;
     const std::vector<const MadeGoods*>& services = p.services;
-    const std::vector<const MadeGoods*>& afterSaleGoods = p.afterSaleGoods;
     const std::vector<std::int32_t>&suppliers = p.suppliers, &firms = p.firms, &persons = p.persons;
     const MadeContractor* paidForSold = p.paidForSold;
     const MadeContractor* commission = p.commission;
@@ -595,18 +646,7 @@ int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages,
     // the first is gone); the one on commission once. Part of each is sold. They come on the
     // last day of the documents, which no document of a kind may precede.
     const MadeGoods* own[3] = {};
-    for (const MadeGoods* g : afterSaleGoods) {
-        if (g->afterSale == 'F' && !own[0])
-            own[0] = g;
-        else if (g->afterSale == 'F' && !own[1])
-            own[1] = g;
-        else if (g->afterSale == 'P' && !own[2])
-            own[2] = g;
-    }
-    if (!paidForSold || !commission || !own[0] || !own[1] || !own[2]) {
-        messages << QStringLiteral("Brak dostawców lub towarów rozliczanych po sprzedaży.");
-        return m.made();
-    }
+    if (!afterSaleOwn(p, own, messages)) return m.made();
     // (Each document stops the rest when it fails: its message says why.)
     m.document("P", mainStore, paidForSold->id, day, payTransfer,
                {{own[0], 24, own[0]->purchase}, {own[1], 10, own[1]->purchase}}, false, paidForSold)

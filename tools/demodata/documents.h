@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -47,6 +48,9 @@ struct DocumentsInput {
     // receipts and the transfer.
     QString salesUser, salesName;
     QString storeUser, storeName;
+    // The years' settlements with the after-sale suppliers: called at the end of each month
+    // of the years with the date ("yyyyMMdd") of its last documents; false stops the years.
+    std::function<bool(const QString& date)> settleMonth;
 };
 
 // The opening stock (an approved goods receipt in each warehouse) and the documents of
@@ -59,7 +63,10 @@ int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages,
 // The years of a larger company before the two months: the opening stock of each warehouse
 // on the first day (enough for every later sale), then each month size times the demo's
 // documents of a month (invoices, bills, receipts at the till, deliveries), all saved and
-// approved by the engine in the order of their dates, without its undo journal. With
+// approved by the engine in the order of their dates, without its undo journal. The
+// suppliers paid after sale deliver their goods on their terms every month (size / 2
+// deliveries each, rounded up, every line a lot of its own), the month's invoices sell
+// them out, and settleMonth settles them at the end of every month but the last. With
 // `numbers` each takes its number, its partner's and its cash document's from there (the
 // cash document made before the save, which fills it in as its own). They end before the
 // two months begin. The number of documents saved.
