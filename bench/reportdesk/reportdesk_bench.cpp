@@ -257,8 +257,7 @@ void BM_InvoiceOfTwoThousandLines(benchmark::State& state)
     constexpr int kLines = 2000, kGoods = 200;
     const auto openAll = [&] {
         return dbf4openDokument(hDokument, 0) && dbf4openTowDok(hTowDok, 0) && dbf4openTowHurt(hTowHurt, 0)
-            && dbf4openOsoby(hOsoby, 0) && dbf4openFirmy(hFirmy, 0) && dbf4openMagazyny(hMagazyny, 0)
-            && slow4open(0);
+            && dbf4openOsoby(hOsoby, 0) && dbf4openFirmy(hFirmy, 0) && dbf4openMagazyny(hMagazyny, 0) && slow4open(0);
     };
     // An open that makes its table closes them all: a pass a table.
     for (int pass = 0; pass < 12 && !openAll(); ++pass) fl4closeAll();
