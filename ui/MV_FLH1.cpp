@@ -207,15 +207,12 @@ void fh7keyTyped()
 
 void fh7mousePressed()
 {
-    // The press is meant for the control: its balloon goes, and one asked for is not shown.
-    if (!g_balloonOut) return;
-    if (g_linkState == 1) {
-        fh7hideNow();
-        return;
-    }
-    tim7delAction(QStringLiteral("FH7ASK"));
+    // The balloon on screen goes: it may be another control's, standing where the press is
+    // aimed. The pressed control's own balloon, asked for as the pointer came onto it, still
+    // comes when the pointer rests there.
+    if (!g_balloonOut || g_linkState != 1) return;
     tim7delAction(QStringLiteral("FH7HIDE"));
-    g_balloonOut = false;
+    fh7send(QStringLiteral("FASTHIDE"));
 }
 
 void fh7mouseLeft()

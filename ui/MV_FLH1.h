@@ -50,7 +50,8 @@ void fh7hideNow();
 // A key typed in one of the program's windows: the balloon asked for since the last hiding
 // at once goes at once.
 void fh7keyTyped();
-// A press on one of the program's controls: the balloon on screen goes at once.
+// A press on one of the program's controls: the balloon on screen goes at once (the pressed
+// control's own, asked for before, still comes when the pointer rests there).
 void fh7mousePressed();
 // The pointer left a control: the balloon asked for and not yet shown is not shown, the one
 // shown goes as when the pointer moves onto a control without a balloon.
