@@ -784,6 +784,11 @@ def road_run(tmp, xvfb, runs, data):
         mark = len(demo.trace())  # the trace is appended to
         road.open_documents_from_menu(r, demo.env, lambda: demo.trace()[mark:], "road_09_menu_aplikacje.png",
                                       "road_10_documents_from_menu.png")
+        # The goods text search beside the documents window, the payments program at its own
+        # place and its balloon.
+        title = road.goods_search_and_payments(r, demo.env, places)
+        print("road: the goods search beside the documents window, the payments program at its own place, "
+              "its balloon %r" % title)
         start = r.click(r.places.control("QuickFrm", command="KONIEC"))
         wait_for("the suite's end after Koniec", lambda: demo.proc.poll() is not None)
         wait_for("the documents program's end", lambda: "end" in demo.trace()[mark:])
