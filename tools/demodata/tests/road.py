@@ -1131,8 +1131,8 @@ def goods_search_and_payments(road, env, places):
     """From the documents window (the places files named places.<program>): the menu "Da&ne" >
     "&Przeszukiwanie towarów...": the goods text search opens beside it; F12 ends it. Then the
     bar's "Płatności" icon: the payments program opens at a place of its own, away from the
-    documents window; the pointer rests on its search icon: the Polish balloon beside it,
-    gone once the pointer leaves."""
+    documents window; the pointer rests on its search icon: the Polish balloon beside it; a
+    press on the balloon's body reaches the list under it and takes the balloon away."""
     documents = road.places.form("MVTblFrm")
     search = Places([places + ".goodsfind"])
     road.click(road.control("the menu Dane", "MVTblFrm", name="mnuDane"))
@@ -1176,8 +1176,21 @@ def goods_search_and_payments(road, env, places):
     check(title == "Szukaj (F2)", "the payments program's balloon: %r" % title)
     road.settle(0.3)
     road.shot("road_24_payments_balloon.png", env)
-    glide(road.x, x + 300, y + 300, (x, y))
-    wait_for("the balloon gone once the pointer left", lambda: not tips.form("FlyFrm"))
+    # A press on the balloon's body, away from its arrow, reaches the list under it: the
+    # balloon goes and is not extended.
+    b = tips.form("FlyFrm")
+    seen = []
+
+    def gone():
+        f = tips.form("FlyFrm")
+        if f:
+            seen.append(f["h"])
+        return not f
+    road.click_at(b["x"] + b["w"] * 3 // 4, b["y"] + b["h"] // 2)
+    wait_for("the balloon gone by the press", gone, limit=10)
+    check(all(h <= b["h"] for h in seen), "the balloon never extended by the press: %r" % seen)
+    glide(road.x, x + 300, y + 300, (b["x"] + b["w"] * 3 // 4, b["y"] + b["h"] // 2))
+    check(not tips.form("FlyFrm"), "no balloon once the pointer left")
     return title
 
 
