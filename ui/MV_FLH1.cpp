@@ -37,6 +37,10 @@ long g_sentCount = 0;
 int16 g_suppress = 0;
 // A balloon was asked for since the last hiding at once: a key typed takes it away.
 bool g_balloonOut = false;
+// The pointer left a control while its balloon stood: the hide asked then is kept by the tip
+// server while the pointer is on the balloon itself, so the next move onto a control without
+// a balloon asks again.
+bool g_hideOwed = false;
 std::function<int(Control&, int)> g_gridField;
 
 // Waited commands and the lesson box.
@@ -84,8 +88,9 @@ void fh7mouseMove(Control& control, double x, double y)
     }
     // 3.
     if (n == 0) {
-        if (g_lastNumber != 0) fh7hideLater();
+        if (g_lastNumber != 0 || g_hideOwed) fh7hideLater();
         g_lastNumber = 0;
+        g_hideOwed = false;
         return;
     }
     // 4.
@@ -198,6 +203,29 @@ void fh7keyTyped()
     // A balloon stands beside its control and over its neighbours: once the user types,
     // it would only take the click meant for the next field.
     if (g_balloonOut) fh7hideNow();
+}
+
+void fh7mousePressed()
+{
+    // The balloon on screen goes: it may be another control's, standing where the press is
+    // aimed. The pressed control's own balloon, asked for as the pointer came onto it, still
+    // comes when the pointer rests there.
+    if (!g_balloonOut || g_linkState != 1) return;
+    tim7delAction(QStringLiteral("FH7HIDE"));
+    fh7send(QStringLiteral("FASTHIDE"));
+}
+
+void fh7mouseLeft()
+{
+    // A balloon not yet shown is not asked for; one shown goes as it goes when the pointer
+    // moves onto a control without a balloon.
+    tim7delAction(QStringLiteral("FH7ASK"));
+    if (g_lastNumber != 0) {
+        fh7hideLater();
+        g_hideOwed = true;
+    }
+    g_lastNumber = 0;
+    g_lastRow = -1;
 }
 
 void fh7windowActivated()
@@ -500,6 +528,8 @@ void ft7init()
 {
     fr7modules().balloonMouseMove = [](Control& control, double x, double y) { fh7mouseMove(control, x, y); };
     fr7modules().balloonKeyDown = [](Form&) { fh7keyTyped(); };
+    fr7modules().balloonMouseDown = [](Control&) { fh7mousePressed(); };
+    fr7modules().balloonMouseLeave = [](Control&) { fh7mouseLeft(); };
     fr7modules().balloonActivate = [](Form&) { fh7windowActivated(); };
     tim7setRunner(QStringLiteral("FH7"), [](const QString& text) { fh7action(text); });
     tim7setRunner(QStringLiteral("FT7"), [](const QString& text) { ft7runAction(text); });
@@ -542,6 +572,7 @@ void fh7resetForTests()
     g_sentCount = 0;
     g_suppress = 0;
     g_balloonOut = false;
+    g_hideOwed = false;
     g_gridField = nullptr;
     g_boxAnswer = 0;
     g_activateForm = nullptr;

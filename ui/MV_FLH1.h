@@ -50,6 +50,12 @@ void fh7hideNow();
 // A key typed in one of the program's windows: the balloon asked for since the last hiding
 // at once goes at once.
 void fh7keyTyped();
+// A press on one of the program's controls: the balloon on screen goes at once (the pressed
+// control's own, asked for before, still comes when the pointer rests there).
+void fh7mousePressed();
+// The pointer left a control: the balloon asked for and not yet shown is not shown, the one
+// shown goes as when the pointer moves onto a control without a balloon.
+void fh7mouseLeft();
 // One of the program's windows came up: whatever balloon the tip server shows goes at once
 // (nothing when balloons are off or no tip server runs).
 void fh7windowActivated();

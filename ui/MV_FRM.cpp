@@ -157,6 +157,9 @@ void fr7wireControl(Control& control)
     chainMouse(c->onMouseDown, &fr7mouseDown);
     chainMouse(c->onMouseUp, &fr7mouseUp);
     chainMouse(c->onMouseMove, &fr7mouseMove);
+    chainVoid(c->onMouseLeave, guardedCall([](Control& x) {
+                  if (auto& f = fr7modules().balloonMouseLeave) f(x);
+              }));
 }
 
 void fr7setupForm(Form& form, int number)
@@ -496,6 +499,7 @@ void fr7lostFocus(Control& control)
 
 void fr7mouseDown(Control& control, int button, int shift, double x, double y)
 {
+    if (auto& f = fr7modules().balloonMouseDown) f(control);
     if (controlEventsIgnored()) return;
     const QString p = prefixOf(control);
     if (in(p, {"F", "FX", "FB"}))

@@ -48,6 +48,8 @@ struct Fr7Modules {
     std::function<void(forms::Form&)> balloonKeyEnds;
     std::function<bool(int keyAscii)> balloonKeyPress; // false refuses
     std::function<void(forms::Control&, double x, double y)> balloonMouseMove; // twips inside the control
+    std::function<void(forms::Control&)> balloonMouseDown; // a press on the control
+    std::function<void(forms::Control&)> balloonMouseLeave; // the pointer left the control
     std::function<bool(forms::Control&)> balloonPressed; // false blocks the pressed look
     std::function<void(const QString& text)> balloonTell; // "CANCEL"
     std::function<forms::Control*(int n)> balloonButton; // the numbered button list

@@ -578,8 +578,11 @@ void showRows(int h)
             }
             grid.move(0, 0);
         }
+        // A panel that holds the edit control itself (a search line above its list) stays
+        // enabled: disabling it would take the focus from the edit being typed in.
+        const bool holdsEdit = panel && d.edit && d.edit->container() == panel;
         if (panel) {
-            panel->setEnabled(false);
+            if (!holdsEdit) panel->setEnabled(false);
             panel->setVisible(true);
         }
         grid.setVisible(true);
@@ -682,7 +685,13 @@ void wireHooks()
         const int h = handleOf(list, control);
         if (h != 0) {
             const ll7DefRec& d = ll7Def[size_t(h)];
-            if (d.isOpen && d.list && control.parentForm().activeControl() == d.list.data()) return;
+            Control* now = control.parentForm().activeControl();
+            if (d.isOpen && d.list && now == d.list.data()) return;
+            // Nor does the focus going to a control inside the list's own panel (a search line
+            // above the list).
+            if (d.isOpen && d.list && now && now != &control && d.list->container()
+                && now->container() == d.list->container())
+                return;
             if (d.isOpen && printPanelHasFocus(control.parentForm())) return;
         }
         ll7boxClose(list, control);
@@ -1015,6 +1024,13 @@ void ll7boxOpen(std::int16_t handle, Control& editIn, std::int16_t mode)
     if (edit && (d.flags & LL7_COMPLETE) && editText(*edit).size() > d.lastLen && !completed) complete(h);
     if (edit) ll7boxClose(std::int16_t(h), *edit);
     searchEnd();
+}
+
+void ll7setEdit(std::int16_t handle, Control& edit)
+{
+    const int h = std::abs(int(handle));
+    if (!validHandle(h)) return;
+    attach(h, edit);
 }
 
 void ll7boxClose(std::int16_t handle, Control& control)

@@ -137,6 +137,9 @@ void ll7setRowPic(std::int16_t row, std::int16_t column, std::int16_t strip, std
 // Opens or updates the list for the control's text; a negative handle closes it;
 // mode non-zero attaches the list to the control again.
 void ll7boxOpen(std::int16_t handle, forms::Control& edit, std::int16_t mode);
+// Makes the control the list's edit control (and its form's LibList(panel) the list's grid)
+// as the first ll7boxOpen does, without searching: the list stays closed until it is opened.
+void ll7setEdit(std::int16_t handle, forms::Control& edit);
 // Closes the list named by the control's L section, else the list |handle| (0: none).
 void ll7boxClose(std::int16_t handle, forms::Control& control);
 // The handle in the control's Tag section "L", 0 when none.

@@ -28,6 +28,7 @@ void ll7setRelField(std::int16_t, dbHndl, std::int16_t) { }
 void ll7setRowPic(std::int16_t, std::int16_t, std::int16_t, std::int16_t) { }
 
 void ll7boxOpen(std::int16_t, forms::Control&, std::int16_t) { }
+void ll7setEdit(std::int16_t, forms::Control&) { }
 void ll7boxClose(std::int16_t, forms::Control&) { }
 std::int16_t ll7tagHndl(const forms::Control&) { return 0; }
 void ll7setEntryText(const QString&) { }

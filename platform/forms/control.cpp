@@ -300,6 +300,9 @@ bool Control::eventFilter(QObject* watched, QEvent* e)
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove: return handleMouse(w, static_cast<QMouseEvent*>(e));
+        case QEvent::Leave:
+            if (w == widget_ && onMouseLeave) fire(onMouseLeave);
+            return false;
         default: return false;
     }
 }

@@ -134,6 +134,8 @@ public:
     std::function<void(int button, int shift, double x, double y)> onMouseDown;
     std::function<void(int button, int shift, double x, double y)> onMouseUp;
     std::function<void(int button, int shift, double x, double y)> onMouseMove;
+    // The pointer left the control (for a child of it, nothing is raised).
+    std::function<void()> onMouseLeave;
 
 protected:
     Control(Form& form, ControlKind kind, const QString& name, int index, Control* container);

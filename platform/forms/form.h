@@ -17,6 +17,7 @@
 #include "platform/forms/control.h"
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -64,6 +65,12 @@ void awaitWithdrawal(QWidget* w);
 // prevention lets through. Waits until the manager has mapped the window first. Does nothing
 // off an X server.
 void bringToFront(QWidget* w);
+// On an X server: a top-level window takes the pointer's presses and moves only inside
+// `area` (its own pixels; an empty area: nowhere), elsewhere they reach the window below
+// it, as if it were not there; setWholeInputArea gives it its whole surface again. Does
+// nothing off an X server.
+void setInputArea(QWidget* w, const QRect& area);
+void setWholeInputArea(QWidget* w);
 // Called before a modal form waits for the user (the data layer lets its short-term
 // holds go there, so that other workstations never wait on a person).
 void setBeforeModalWait(void (*hook)());

@@ -18,10 +18,14 @@
 #include <QWidget>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include <sys/uio.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace forms {
 
@@ -120,6 +124,60 @@ void bringToFront(QWidget* w)
                    reinterpret_cast<const char*>(&e));
     xcb_flush(c);
 }
+
+namespace {
+
+// The SHAPE extension's request that sets a window's input region to a list of rectangles
+// (the extension's own library is not needed for this one request).
+xcb_extension_t g_shape = {"SHAPE", 0};
+
+struct ShapeRectangles {
+    std::uint8_t major = 0;
+    std::uint8_t minor = 0;
+    std::uint16_t length = 0;
+    std::uint8_t operation = 0; // Set
+    std::uint8_t kind = 2; // Input
+    std::uint8_t ordering = 0; // UnSorted
+    std::uint8_t pad = 0;
+    std::uint32_t window = 0;
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+};
+static_assert(sizeof(ShapeRectangles) == 16);
+
+void setInputRectangles(QWidget* w, const std::vector<xcb_rectangle_t>& rects)
+{
+    if (!w || !w->isWindow() || !w->internalWinId()) return;
+    xcb_connection_t* c = xConnection();
+    if (!c) return;
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c, &g_shape);
+    if (!shape || !shape->present) return;
+    ShapeRectangles out;
+    out.window = xcb_window_t(w->internalWinId());
+    static const xcb_protocol_request_t request = {4, &g_shape, 1, 1};
+    iovec parts[6]{};
+    parts[2].iov_base = &out;
+    parts[2].iov_len = sizeof(out);
+    parts[3].iov_len = 0;
+    parts[4].iov_base = const_cast<xcb_rectangle_t*>(rects.data());
+    parts[4].iov_len = rects.size() * sizeof(xcb_rectangle_t);
+    parts[5].iov_len = 0;
+    xcb_send_request(c, 0, parts + 2, &request);
+    xcb_flush(c);
+}
+
+} // namespace
+
+void setInputArea(QWidget* w, const QRect& area)
+{
+    std::vector<xcb_rectangle_t> rects;
+    if (!area.isEmpty())
+        rects.push_back({std::int16_t(area.x()), std::int16_t(area.y()), std::uint16_t(area.width()),
+                         std::uint16_t(area.height())});
+    setInputRectangles(w, rects);
+}
+
+void setWholeInputArea(QWidget* w) { setInputRectangles(w, {{0, 0, 32767, 32767}}); }
 
 void awaitWithdrawal(QWidget* w)
 {

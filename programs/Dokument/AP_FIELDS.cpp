@@ -1243,23 +1243,26 @@ void app_OpenTowList(int field, std::int16_t numberList, std::int16_t nameList, 
     g_openList = {list, field};
 }
 
+std::int16_t app_TowListOf(int field)
+{
+    const bool panel = dokGoodsPanelShown;
+    const bool goodsColumn = field == 33;
+    // Of each layout's pair the first serves the goods column, the second the number column.
+    if (hVTow != 0) {
+        const VtLists& v = vt__Lists();
+        if (panel) return goodsColumn ? v.goodsByNameWide : v.goodsByNumberWide;
+        return goodsColumn ? v.goodsByName : v.goodsByNumber;
+    }
+    if (panel) return goodsColumn ? dokLists.goodsByName : dokLists.goodsByNumber;
+    return goodsColumn ? dokLists.goodsByNameWide : dokLists.goodsByNumberWide;
+}
+
 void app_LineTextChanged(int field)
 {
     towChosen = {};
     const bool panel = dokGoodsPanelShown;
-    const bool returnable = hVTow != 0;
-    // Of each layout's pair the first serves the goods column, the second the number column.
-    const auto listOf = [&](int which) -> std::int16_t {
-        if (returnable) {
-            const VtLists& v = vt__Lists();
-            if (panel) return which == 0 ? v.goodsByNameWide : v.goodsByNumberWide;
-            return which == 0 ? v.goodsByName : v.goodsByNumber;
-        }
-        if (panel) return which == 0 ? dokLists.goodsByName : dokLists.goodsByNumber;
-        return which == 0 ? dokLists.goodsByNameWide : dokLists.goodsByNumberWide;
-    };
     if (field == 33 || field == 32) {
-        const std::int16_t list = listOf(field == 33 ? 0 : 1);
+        const std::int16_t list = app_TowListOf(field);
         if (field == 33 && list > 0) {
             const std::int32_t bits = LL7_COMPLETE | LL7_REFUSE;
             const std::int32_t flags = ll7getFlags(list);

@@ -39,5 +39,8 @@ std::int16_t app_NewTowCheck();
 void app_DefReturnLists(dbHndl table, bool goods);
 void app_ReturnRowPicture(std::int16_t cell);
 void app_OpenTowList(int field, std::int16_t numberList, std::int16_t nameList, forms::Control* edit);
+// The goods list of the lines grid's goods column (33) or number column (32) in the window's
+// layout (with or without the goods panel; the returnable goods while their table is open).
+std::int16_t app_TowListOf(int field);
 // The margin of the new-goods window as shown: "12.3%".
 QString app_MarginText(const QString& typed);

@@ -3,11 +3,15 @@
 #include "trade/TowInfo.h"
 
 #include "programs/Dokument/AA_INIT.h"
+#include "programs/Dokument/AP_EVENT.h"
+#include "programs/Dokument/AP_FIELDS.h"
+#include "programs/Dokument/settings.h"
 #include "programs/Dokument/DOK_LINES.h"
 #include "programs/Dokument/MVTblFrm.h"
 #include "trade/opendok.h"
 #include "platform/forms/screen.h"
 #include "views/MV_G4.h"
+#include "ui/MV_FRM.h"
 #include "views/MV_LL7.h"
 
 #include <QCoreApplication>
@@ -18,6 +22,7 @@
 using forms::Control;
 
 bool dokGoodsPanelShown = true;
+std::int16_t dokGoodsSearchList = 0;
 bool dokSkipArrange = false;
 
 namespace {
@@ -256,6 +261,11 @@ void app_ArrangeWindow()
     w.Panel[5]->move(90, 105, std::max(l.goodsWidth, 2985), goodsH);
     // The goods list lies on the form, in the goods panel's place inside the main area.
     if (library) library->move(l.mainLeft + 90, l.mainTop + 105, std::max(l.goodsWidth, 2985), goodsH);
+    // Its search line across the top, the list below it.
+    if (Control* search = w.control(QStringLiteral("LLEdit"), 1)) {
+        search->move(0, 0, std::max(l.goodsWidth, 2985), search->height());
+        if (Control* list = w.control(QStringLiteral("LibList"), 1)) list->setTop(search->height());
+    }
     // The goods panel's name on top, the caption and value columns below it on the same lines.
     const int gw = std::max(l.goodsWidth, 2985);
     w.TowInfo->move(60, 60, gw - 120, 600);
@@ -320,10 +330,38 @@ void app_InitGoodsSearch()
     auto* search = dynamic_cast<forms::TextBox*>(w.control(QStringLiteral("LLEdit"), 1));
     if (!search) return;
     QString text;
-    if (auto* e = dynamic_cast<forms::MaskEdBox*>(w.TEdit[1]))
-        text = e->text();
-    else if (auto* t = dynamic_cast<forms::TextBox*>(w.TEdit[1]))
-        text = t->text();
+    if (forms::Control* editor = w.TEdit[1]) {
+        // The cell editor's list closes: the search goes on in the search line.
+        if (ll7tagHndl(*editor) != 0) ll7boxClose(0, *editor);
+        if (auto* e = dynamic_cast<forms::MaskEdBox*>(editor))
+            text = e->text();
+        else if (auto* t = dynamic_cast<forms::TextBox*>(editor))
+            text = t->text();
+    }
     if (text.isEmpty() || text.endsWith(QLatin1Char('*'))) text = QStringLiteral("A");
-    search->setText(text);
+    {
+        // Put in by the program: no search for it.
+        const int16 before = evntSuppress;
+        evntSuppress = 1;
+        search->setText(text);
+        evntSuppress = before;
+    }
+    // The search line becomes the edit control of the lines grid's goods list, whose
+    // drop-down is closed.
+    dokGoodsSearchList = app_TowListOf(33);
+    if (dokGoodsSearchList <= 0) return;
+    ll7setEdit(dokGoodsSearchList, *search);
+    ll7boxClose(dokGoodsSearchList, *search);
+}
+
+void app_GoodsSearchChanged()
+{
+    if (evntSuppress != 0 || dokGoodsSearchList <= 0 || !mainWindowExists()) return;
+    DokTblFrm& w = mainWindow();
+    forms::Control* search = w.control(QStringLiteral("LLEdit"), 1);
+    if (!search || !search->visible()) return;
+    // The list the search line is bound to searches what is typed there.
+    dokLookupGridsBold(!appSettings.DrobnaCzcionka);
+    ll7setBackCtrl(dokGoodsSearchList, w.DTable[1]);
+    ll7boxOpen(dokGoodsSearchList, *search, 0);
 }

@@ -5,11 +5,14 @@
 // shown once at the end, so the window repaints once.
 
 #include <QString>
+#include <cstdint>
 
 class DokTblFrm;
 
 // Whether the goods panel is shown.
 extern bool dokGoodsPanelShown;
+// The goods list the goods search line LLEdit(1) is bound to (0 before the first binding).
+extern std::int16_t dokGoodsSearchList;
 // Set to skip the next arrangement once.
 extern bool dokSkipArrange;
 
@@ -35,3 +38,5 @@ void app_ArrangeWindow();
 void app_PlaceHeader();
 void app_ShowGoodsPanel(bool show);
 void app_InitGoodsSearch();
+// Text typed in the goods search line: the list bound to it searches it.
+void app_GoodsSearchChanged();

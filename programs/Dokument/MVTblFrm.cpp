@@ -299,6 +299,10 @@ DokTblFrm::DokTblFrm() : forms::Form(QStringLiteral("MVTblFrm"))
 
     // The lookup panels and the print panel.
     for (int n = 0; n <= 2; ++n) ll7addPanel(*this, n);
+    // The goods list's search line above its list.
+    auto* search = add<forms::TextBox>(QStringLiteral("LLEdit"), 1, control(QStringLiteral("LibPanel"), 1));
+    search->move(0, 0, 2985, 315);
+    search->onChange = [] { app_GoodsSearchChanged(); };
     // The framework's hidden labels.
     auto* dde = add<forms::Frame>(QStringLiteral("DDEVar"));
     dde->setVisible(false);

@@ -43,10 +43,29 @@ QRect requestRect()
 
 QRect windowRect(const forms::Form& f) { return QRect(f.left(), f.top(), f.width(), f.height()); }
 
+// A collapsed balloon stands beside its control and over the control's neighbours: it takes
+// the pointer only on its arrow (a click there extends it), and a press anywhere else on it
+// reaches the control under it, as the user aims it. An extended balloon, with its text and
+// buttons, takes the pointer all over.
+void takePointer(FlyFrm& f)
+{
+    QWidget* w = f.window();
+    if (f.extended()) {
+        forms::setWholeInputArea(w);
+        return;
+    }
+    QRect arrow;
+    if (f.fPoint->visible())
+        arrow = QRect(forms::Screen::toPixelsX(f.fPoint->left()), forms::Screen::toPixelsY(f.fPoint->top()),
+                      px(f.fPoint->width()), std::max(1, forms::Screen::toPixelsY(f.fPoint->height())));
+    forms::setInputArea(w, arrow);
+}
+
 void showQuiet(FlyFrm& f)
 {
     f.setTopmost(true);
     f.showNoActivate();
+    takePointer(f);
 }
 
 } // namespace

@@ -4,7 +4,8 @@ windows (ui/formseam.h): ADMIN logs in, sets balloons after 8 tenths in "Ustawie
 of "Specjalne"; the pointer rests on a fast icon of the bar, whose balloon client starts
 the tip server from the program folder, and the balloon comes up beside the icon
 (photographed) and goes once the pointer leaves. In the documents program the first fast
-icon shows the installed balloon's title; a click extends it, "Edycja" opens the editor, a
+icon shows the installed balloon's title; a click on its arrow extends it (a press anywhere
+else on a collapsed balloon reaches the control under it), "Edycja" opens the editor, a
 new title and OK write the file, and the next rest shows it; the options' "W górnym prawym
 rogu ekranu" puts the balloon there. "Koniec" on the bar ends the suite, and the tip
 server with it, writing its settings.
@@ -215,8 +216,8 @@ def main():
         def balloon_control(name, index=-1):
             return control("the balloon's " + name, "FlyFrm", name=name, index=index)
 
-        # A click extends it; "Edycja" opens the editor; a new title, OK.
-        click(balloon_control("flyHText"))
+        # A click on its arrow extends it; "Edycja" opens the editor; a new title, OK.
+        click(balloon_control("fPoint"))
         wait_for("the extended balloon", lambda: (balloon() or (0,) * 6)[5] > 30)
         click(balloon_control("FlhButton", 1))
         retype(control("the editor's title", "FlyEditFrm", name="minText"), "Szukaj dokumentu")
@@ -231,7 +232,7 @@ def main():
         check(title() == "Szukaj dokumentu", "the next rest shows the new title: %r" % title())
 
         # The options: "W górnym prawym rogu ekranu".
-        click(balloon_control("flyHText"))
+        click(balloon_control("fPoint"))
         wait_for("the extended balloon", lambda: (balloon() or (0,) * 6)[5] > 30)
         click(balloon_control("FlhButton", 2))
         click(control("the options' top right corner", "FlyOptFrm", name="oPlace", index=4))

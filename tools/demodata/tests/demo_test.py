@@ -11,12 +11,15 @@ the window manager openbox (road.py): ANNA's invoice from the bar to the list, t
 the stock checked; an invoice previewed (the preview in front within a second of the
 programs' own time) and printed through the report manager, which F12 then ends and the next
 printout starts again, no earlier PDF file written over; every button, icon, tab and pocket
-of the documents window clicked by its place; her discount table refusing a digit and no
-company data item in her menu; "Koniec" ending every program; then, in a session of his
-own, the storekeeper's receipt (PZ): the supplier and the supplier's document, three lines
-saved, one changed and one deleted while the receipt is not approved, the approval raising
-the stock; then his purchase document approved and its receipt made by "PZ" and approved,
-the stock raised; each step is photographed and timed.
+of the documents window clicked by its place, with the demo's help balloons standing beside
+the controls the pointer rested on; her discount table refusing a digit and no company data
+item in her menu; the goods text search opened beside the documents window, the payments
+program at its own place and the Polish balloon of its search icon; "Koniec" ending every
+program; then, in a session of his own, the storekeeper's receipt (PZ): the supplier and the
+supplier's document, three lines saved, one changed and one deleted while the receipt is not
+approved, the approval raising the stock; then his purchase document approved (the balloon of
+the supplier's number standing over the date field he clicks) and its receipt made by "PZ"
+and approved, the stock raised; each step is photographed and timed.
 
     demo_test.py <source folder> <build folder> <screenshot folder> [--bench N]
 
@@ -784,6 +787,11 @@ def road_run(tmp, xvfb, runs, data):
         mark = len(demo.trace())  # the trace is appended to
         road.open_documents_from_menu(r, demo.env, lambda: demo.trace()[mark:], "road_09_menu_aplikacje.png",
                                       "road_10_documents_from_menu.png")
+        # The goods text search beside the documents window, the payments program at its own
+        # place and its balloon.
+        title = road.goods_search_and_payments(r, demo.env, places)
+        print("road: the goods search beside the documents window, the payments program at its own place, "
+              "its balloon %r" % title)
         start = r.click(r.places.control("QuickFrm", command="KONIEC"))
         wait_for("the suite's end after Koniec", lambda: demo.proc.poll() is not None)
         wait_for("the documents program's end", lambda: "end" in demo.trace()[mark:])

@@ -1044,17 +1044,10 @@ def purchase_receipt(road, env, trace, data):
     supplier = pick_contractor(road, "Zak", key="Return")
     check(supplier.startswith("Zak"), "the supplier: %r" % supplier)
     theirs, day = "FZ 31/12/2026", datetime.date.today() - datetime.timedelta(days=2)
-    # With balloons on (a delay in the settings file), the tip server's places beside the
-    # documents program's: the number's balloon stands over the date field's lower half.
-    ini = os.path.join(os.path.dirname(data), "program", "Solvshell.ini")
-    with open(ini, "rb") as f:
-        delay = [l.split("=", 1)[1].strip() for l in f.read().decode("cp1250").split("\r\n")
-                 if l.startswith("FLHActive=")]
-    if delay and delay[0] not in ("", "0"):
-        tips = Places([p[:-len("Dokument")] + "tipserver" for p in road.places.paths if p.endswith(".Dokument")])
-        supplier_document(road, theirs, day, balloon=tips, photo=("road_16a_number_balloon.png", env))
-    else:
-        supplier_document(road, theirs, day)
+    # Balloons are on in the demo: the tip server's places beside the documents program's;
+    # the number's balloon stands over the date field's lower half.
+    tips = Places([p[:-len("Dokument")] + "tipserver" for p in road.places.paths if p.endswith(".Dokument")])
+    supplier_document(road, theirs, day, balloon=tips, photo=("road_16a_number_balloon.png", env))
     lines = [("Koperta C6", "40", "0,12"), ("Zakre", "6", "3,10")]
     for row, (part, quantity, price) in enumerate(lines, 1):
         type_line(road, env, row, part, quantity, trace, price)
@@ -1114,6 +1107,91 @@ def purchase_receipt(road, env, trace, data):
         check(cards[r["IDT"]] == retail[r["IDT"]],
               "the retail prices of %s: %s -> %s" % (r["IDT"], retail[r["IDT"]], cards[r["IDT"]]))
     return {"number": number, "receipt": receipt, "boxes": boxes + more}
+
+
+def balloon_title(tips):
+    """The title the tip server's balloon shows, None while none stands."""
+    if not tips.form("FlyFrm"):
+        return None
+    c = tips.control("FlyFrm", "flyHText")
+    return c["text"] if c else None
+
+
+def glide(x_server, x, y, frm):
+    """The pointer moved there in a few steps, as a hand moves it (either connection to the X
+    server: the road's pointer or the demo test's own)."""
+    for i in range(1, 6):
+        x_server.xtst.XTestFakeMotionEvent(x_server.display, -1, frm[0] + (x - frm[0]) * i // 5,
+                                           frm[1] + (y - frm[1]) * i // 5, 0)
+        x_server.x11.XSync(x_server.display, 0)
+        time.sleep(0.03)
+
+
+def goods_search_and_payments(road, env, places):
+    """From the documents window (the places files named places.<program>): the menu "Da&ne" >
+    "&Przeszukiwanie towarów...": the goods text search opens beside it; F12 ends it. Then the
+    bar's "Płatności" icon: the payments program opens at a place of its own, away from the
+    documents window; the pointer rests on its search icon: the Polish balloon beside it; a
+    press on the balloon's body reaches the list under it and takes the balloon away."""
+    documents = road.places.form("MVTblFrm")
+    search = Places([places + ".goodsfind"])
+    road.click(road.control("the menu Dane", "MVTblFrm", name="mnuDane"))
+    item = road.control("the menu's goods search", "MVTblFrm", name="mnuGoodsFind")
+    start = road.click(item)
+    seek = wait_for("the goods search window", lambda: search.form("SeekForm"))
+    wait_for("its table open", lambda: "pozycji)" in (search.form("SeekForm") or {}).get("caption", ""))
+    road.timed("the menu's goods search to its window", start)
+    road.settle()
+    seek = search.form("SeekForm")
+    road.shot("road_22_goods_search.png", env)
+    # Beside its caller: its left edge in the right half of the screen, below the bar, over
+    # the documents window's right part rather than the bar.
+    check(seek["x"] >= SCREEN[0] // 2 - 8 and seek["y"] >= documents["y"] - 40 and seek["y"] > 80,
+          "the goods search beside the documents window: %r, %r" % (seek, documents))
+    road.click(search.control("SeekForm", "Text1"))
+    road.keys.press("F12")
+    wait_for("the goods search ended", lambda: not running("goodsfind", env))
+
+    payments = Places([places + ".Kasa"])
+    tips = Places([places + ".tipserver"])
+    icon = road.control("the bar's Płatności icon", "QuickFrm", command="RUN,KASA")
+    start = road.click(icon)
+    window = wait_for("the payments window", lambda: payments.form("MVTblFrm"))
+    seek_icon = wait_for("the payments window's search icon", lambda: next(
+        (c for c in payments.controls("MVTblFrm") if c["command"].startswith("=SEEK") and c["w"] > 0), None))
+    road.timed("the bar's Płatności icon to the payments window", start)
+    road.settle()
+    window = payments.form("MVTblFrm")
+    documents = road.places.form("MVTblFrm")
+    road.shot("road_23_two_programs.png", env)
+    # Each at the first place of its own settings section, not on top of one another: the
+    # payments window's title bar below the documents window's (a window as wide as the
+    # screen keeps to its left edge).
+    check(window["y"] - documents["y"] >= 40 and (window["x"] > documents["x"] or window["x"] + window["w"] >= SCREEN[0] - 8),
+          "the payments window at a place of its own: %r, the documents window %r" % (window, documents))
+    # The pointer rests on the search icon: its balloon in Polish.
+    x, y = centre(seek_icon)
+    glide(road.x, x, y, (x + 200, y + 200))
+    title = wait_for("the search icon's balloon", lambda: balloon_title(tips))
+    check(title == "Szukaj (F2)", "the payments program's balloon: %r" % title)
+    road.settle(0.3)
+    road.shot("road_24_payments_balloon.png", env)
+    # A press on the balloon's body, away from its arrow, reaches the list under it: the
+    # balloon goes and is not extended.
+    b = tips.form("FlyFrm")
+    seen = []
+
+    def gone():
+        f = tips.form("FlyFrm")
+        if f:
+            seen.append(f["h"])
+        return not f
+    road.click_at(b["x"] + b["w"] * 3 // 4, b["y"] + b["h"] // 2)
+    wait_for("the balloon gone by the press", gone, limit=10)
+    check(all(h <= b["h"] for h in seen), "the balloon never extended by the press: %r" % seen)
+    glide(road.x, x + 300, y + 300, (b["x"] + b["w"] * 3 // 4, b["y"] + b["h"] // 2))
+    check(not tips.form("FlyFrm"), "no balloon once the pointer left")
+    return title
 
 
 def discounts(road, env, data):
