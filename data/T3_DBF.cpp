@@ -457,6 +457,14 @@ void dbf4defFieldsKasa()
           {"CDATAW", "C", 5, 0}});
 }
 
+// A cash document's date as "yyyymmdd": its day number counts the days from 30 December
+// 1899. Over it the criterion letter of the number and the date's period under it (tag
+// KasTypNum), as DOK_NUMBER_PERIOD over DTOS(DATA).
+#define KAS_DATE "DTOS(STOD('18991230')+VAL(CDATA))"
+#define KAS_NUMBER_PERIOD                                                                                              \
+    "RIGHT(NUMWEW,1)+IIF(RIGHT(NUMWEW,1)='D'," KAS_DATE ",IIF(RIGHT(NUMWEW,1)='M',LEFT(" KAS_DATE ",6)+'  ',"          \
+    "IIF(RIGHT(NUMWEW,1)='N',SPACE(8),LEFT(" KAS_DATE ",4)+'    ')))"
+
 void dbf4defTagsKasa()
 {
     fill(dbfTagsKasa,
@@ -466,7 +474,11 @@ void dbf4defTagsKasa()
           {"KasNum", "SUBSTR(UPPER(NUMER),1,12)", "TYP='K'"},
           {"KasData", "IDLAN+STR(STKAS,3,0)+CDATA", "TYP='K' .OR. TYP='G'"},
           {"KasTyp", "TYP+CDATA+NUMWEW", "TYP='K'"},
-          {"KasKonto", "SUBSTR(TYP,1,2)+STR(KONTO,3,0)+CDATA", "TYP='K'"}});
+          {"KasKonto", "SUBSTR(TYP,1,2)+STR(KONTO,3,0)+CDATA", "TYP='K'"},
+          // The numbered cash documents by kind and period, then counter, so that the highest
+          // counter of a period is one seek away. Deleted ones stay: a removed record keeps
+          // the number it was given, as it does on KasTyp.
+          {"KasTypNum", "TYP+" KAS_NUMBER_PERIOD "+LEFT(NUMWEW,6)", "TYP='K' .AND. NUMER>'!' .AND. NUMWEW>' '"}});
 }
 
 void dbf4defFieldsNadplaty()
@@ -961,6 +973,11 @@ QString dbf4keyKasData(const QString& branch, int32 cashDesk, const QString& dat
 QString dbf4keyKasTyp(const QString&, const QString& type, const QString& date)
 {
     return left(type.left(3), 3) + dayPart(date);
+}
+
+QString dbf4keyKasTypNum(const QString& type, const QString& criterion, const QString& date)
+{
+    return left(type.left(3), 3) + dbf4keyNumPeriod(criterion, date);
 }
 
 QString dbf4keyKasKonto(const QString& type, int32 account, const QString& date)

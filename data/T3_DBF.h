@@ -179,6 +179,9 @@ QString dbf4keyKasIddk(const QString& branch, int32 contractor, int32 account, c
 QString dbf4keyKasData(const QString& branch, int32 cashDesk, const QString& date);
 // The KasTyp tag has no branch: the argument is ignored.
 QString dbf4keyKasTyp(const QString& branch, const QString& type, const QString& date);
+// The key of tag KasTypNum up to the counter: the type as KasTyp's, then the criterion
+// letter and the date's period under it (dbf4keyNumPeriod).
+QString dbf4keyKasTypNum(const QString& type, const QString& criterion, const QString& date);
 QString dbf4keyKasKonto(const QString& type, int32 account, const QString& date);
 QString dbf4keyMgIDM(const QString& branch, int32 warehouse);
 QString dbf4keyMgINDEKS(const QString& branch, int32 index);

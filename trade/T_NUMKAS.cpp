@@ -89,9 +89,19 @@ std::int32_t Num_KasCounter(const QString& sign, const QString& mask, const QStr
     if (b4_Counter(B4_KASA) == 0) return 0;
     const dbHndl h = hKasa;
     if (h == 0) return g_start;
+    const QString kind = kindOf(sign);
     const NumLast last = num__Scan(
         h, [&](const QString& first, const QString& to) { return setNumberingRange(h, sign, first, to); }, criterion,
-        date, kLastDay, F_KS_NUMWEW, F_KS_CDATA, 0);
+        date, kLastDay, F_KS_NUMWEW, F_KS_CDATA, 0,
+        [&](const QString& c, const QString& day, const QString& first, const QString& to, std::int32_t skip,
+            std::int32_t& highest) {
+            const NumSeek seek
+                = num__SeekHighest(h, QStringLiteral("KasTypNum"), dbf4keyKasTyp(QString(), kind, QString()), c, day,
+                                   first, to, skip, F_KS_NUMWEW, highest);
+            // Where the period's last entry and its record disagree the cash numbering
+            // walks the period, as it did before the tag.
+            return seek == NumSeek::Undecided ? NumSeek::Walk : seek;
+        });
     return num__NextCounter(last, criterion, g_start, [] {
         ib7setNext(0, 0, QStringLiteral("NUMCHANGED"));
         return ib7ask(trtext::kasCriterionChanged, 36) == IB7_YES;

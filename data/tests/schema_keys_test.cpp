@@ -72,6 +72,7 @@ TEST_F(SchemaKeys, Builders)
         {"KasData", [&] { return dbf4keyKasData(B, 2, "15.03.2024"); }, "B  245366"},
         {"KasTyp ignores the branch", [&] { return dbf4keyKasTyp(B, "K+", "20240315"); }, "K+ 45366"},
         {"KasTyp long type", [&] { return dbf4keyKasTyp(B, "K+NX", ""); }, "K+N"},
+        {"KasTypNum", [&] { return dbf4keyKasTypNum("K+NX", "M", "15.03.2024"); }, "K+NM202403  "},
         {"KasKonto account 0", [&] { return dbf4keyKasKonto("K-N", 0, "20240315"); }, "K-"},
         {"KasKonto", [&] { return dbf4keyKasKonto("K", 5, "20240315"); }, "K   545366"},
         {"MgIDM", [&] { return dbf4keyMgIDM(B, 0); }, "B000"},

@@ -111,7 +111,12 @@ TEST_F(SchemaStock, EveryTableIsCreatedWithItsFieldsAndTags)
                   {"KasNum", "SUBSTR(UPPER(NUMER),1,12)", "TYP='K'"},
                   {"KasData", "IDLAN+STR(STKAS,3,0)+CDATA", "TYP='K' .OR. TYP='G'"},
                   {"KasTyp", "TYP+CDATA+NUMWEW", "TYP='K'"},
-                  {"KasKonto", "SUBSTR(TYP,1,2)+STR(KONTO,3,0)+CDATA", "TYP='K'"}},
+                  {"KasKonto", "SUBSTR(TYP,1,2)+STR(KONTO,3,0)+CDATA", "TYP='K'"},
+                  {"KasTypNum",
+                   "TYP+RIGHT(NUMWEW,1)+IIF(RIGHT(NUMWEW,1)='D',DTOS(STOD('18991230')+VAL(CDATA)),IIF(RIGHT(NUMWEW,1)="
+                   "'M',LEFT(DTOS(STOD('18991230')+VAL(CDATA)),6)+'  ',IIF(RIGHT(NUMWEW,1)='N',SPACE(8),LEFT(DTOS("
+                   "STOD('18991230')+VAL(CDATA)),4)+'    ')))+LEFT(NUMWEW,6)",
+                   "TYP='K' .AND. NUMER>'!' .AND. NUMWEW>' '"}},
                  [] { fl4close(hKasa); });
     checkCreated(
         dataPath, "NADPLATY", opener(dbf4openNadplaty, hNadplaty),
@@ -335,6 +340,34 @@ TEST_F(SchemaStock, CashRecordsAndDiscounts)
     EXPECT_EQ(z4readStr(k, 13), "g");
     EXPECT_EQ(z4seek(k, "KasTyp", dbf4keyKasTyp("Z", "K-", "20240111")), 0);
     EXPECT_EQ(z4readStr(k, 13), "zero");
+    // The numbered ones by kind, the period of their day number under their number's
+    // criterion, then counter: the day, the month, the year (its last day beside the next
+    // year's first), none; a deleted one keeps its number there.
+    const auto numbered
+        = [&](const char* type, const char* day, const char* numwew, const char* text, bool deleted = false) {
+              add(k,
+                  {{"IDLAN", "B"},
+                   {"TYP", type},
+                   {"CDATA", day},
+                   {"NUMER", QStringLiteral("K ") + numwew},
+                   {"NUMWEW", numwew},
+                   {"OPIS", text}},
+                  deleted);
+          };
+    numbered("K+N", "45657", "000007R", "rok");
+    numbered("K+N", "45658", "000002M", "styczeń");
+    numbered("K+N", "45302", "000003D", "dzień");
+    numbered("K-N", "45301", "000004N", "bez okresu");
+    numbered("K-N", "45301", "000005N", "usunięty", true);
+    EXPECT_EQ(walk(k, "KasTypNum", "OPIS"), QStringList({"dzień", "styczeń", "rok", "bez okresu", "usunięty"}));
+    EXPECT_EQ(z4seek(k, "KasTypNum", dbf4keyKasTypNum("K+N", "R", "20240101")), 0);
+    EXPECT_EQ(z4readStr(k, 13), "rok");
+    EXPECT_EQ(z4seek(k, "KasTypNum", dbf4keyKasTypNum("K+N", "M", "15.01.2025")), 0);
+    EXPECT_EQ(z4readStr(k, 13), "styczeń");
+    EXPECT_EQ(z4seek(k, "KasTypNum", dbf4keyKasTypNum("K+N", "D", "20240111")), 0);
+    EXPECT_EQ(z4readStr(k, 13), "dzień");
+    EXPECT_EQ(z4seek(k, "KasTypNum", dbf4keyKasTypNum("K-N", "N", "20240111")), 0);
+    EXPECT_EQ(z4readStr(k, 13), "bez okresu");
 
     const dbHndl r = openInPasses([] { return dbf4openRabaty(hRabaty, 0); });
     ASSERT_NE(r, 0);

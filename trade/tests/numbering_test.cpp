@@ -282,6 +282,71 @@ TEST_F(NumberingTest, TheHighestOfThePeriodBesideTheSeek)
     }
 }
 
+// The cash numbering's seek reads the period from the five-character day number, counts the
+// removed records that keep their numbers, and the sign's own documents only.
+TEST_F(NumberingTest, TheHighestOfTheCashPeriodBesideTheSeek)
+{
+    struct Cash {
+        const char* kind;
+        const char* date;
+        const char* numwew;
+        bool deleted = false;
+    };
+    struct Case {
+        const char* name;
+        const char* mask;
+        std::vector<Cash> cash;
+        const char* date;
+        const char* number;
+    } cases[] = {
+        {"the next year's number beside the year's end",
+         "KP #N/#R",
+         {{"K+N", "20231231", "000041R"}, {"K+N", "20240102", "000001R"}},
+         "20231230",
+         "KP 42/2023"},
+        {"the month empty between two others",
+         "KP #N/#M/#R",
+         {{"K+N", "20240229", "000007M"}, {"K+N", "20240401", "000009M"}},
+         "20240315",
+         "KP 1/03/2024"},
+        {"the highest removed, keeping its number",
+         "KP #N/#R",
+         {{"K+N", "20240105", "000001R"}, {"K+N", "20240110", "000002R", true}},
+         "20240315",
+         "KP 3/2024"},
+        {"a payment's higher number does not count",
+         "KP #N/#R",
+         {{"K+N", "20240105", "000001R"}, {"K-N", "20240110", "000006R"}},
+         "20240315",
+         "KP 2/2024"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scheme(20, QString::fromLatin1(c.mask), "2-");
+        for (const Cash& k : c.cash) {
+            const std::int32_t rec
+                = cash(QString::fromLatin1(k.kind), QString::fromLatin1(k.date), QString::fromLatin1(k.numwew));
+            if (k.deleted) {
+                z4go(hKasa, rec);
+                z4delete(hKasa);
+                z4flush(hKasa);
+            }
+        }
+        ib7seam::clearBoxes();
+        QString numwew;
+        EXPECT_EQ(Num_NewKasNumber(fl4.branchId, "+", "A", QString::fromLatin1(c.date), numwew),
+                  QString::fromUtf8(c.number));
+        EXPECT_TRUE(ib7seam::boxes().empty());
+        // The next case starts without numbered cash documents (removed ones would count).
+        for (std::int32_t r = 1; r <= z4recCount(hKasa); ++r) {
+            z4go(hKasa, r);
+            z4writeStr(QString(), hKasa, z4fieldNumber(hKasa, "NUMWEW"));
+            z4writeStr(QString(), hKasa, z4fieldNumber(hKasa, "NUMER"));
+            z4flush(hKasa);
+        }
+    }
+}
+
 TEST_F(NumberingTest, GlobalOrPerWarehouse)
 {
     // PZ numbers per warehouse, the invoice over all of them (the default schemes).
