@@ -72,7 +72,10 @@ void startApplication()
     static int argc = 1;
     static char name[] = "reportdesk_bench";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // Kept to the process's end: destroyed among the exit handlers, its windows would reach
+    // thread storage that is already gone.
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
 }
 
 // The manager on the folders under root: the report engine prints to PDF files of the
