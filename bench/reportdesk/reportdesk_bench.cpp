@@ -382,6 +382,13 @@ void VatRegister(benchmark::State& state, bool sales)
     }
     state.counters["entries"] = double(entries);
     state.counters["pdf_bytes"] = double(QFileInfo(rp7pdfFile()).size());
+    // SCALE_PDF keeps the last printout (its text compared between builds).
+    const QString keep = QString::fromLocal8Bit(qgetenv("SCALE_PDF"));
+    if (!keep.isEmpty()) {
+        const QString to = keep + (sales ? QStringLiteral("_s.pdf") : QStringLiteral("_z.pdf"));
+        QFile::remove(to);
+        QFile::copy(rp7pdfFile(), to);
+    }
 }
 
 void BM_SalesVatRegisterOfLastMonth(benchmark::State& state) { VatRegister(state, true); }

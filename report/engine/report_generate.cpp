@@ -480,9 +480,9 @@ struct Runner {
     };
     Range range;
 
-    void prepareRange()
+    void prepareRange(const std::string& main)
     {
-        if (im.firstRec > 0 || trimmedText(textOfVq(r.range.text1)).empty()) return;
+        if ((im.firstRec > 0 && !namedElsewhere(main)) || trimmedText(textOfVq(r.range.text1)).empty()) return;
         range.hasFrom = !trimmedText(textOfVq(r.range.fromExpr)).empty();
         range.hasTo = !trimmedText(textOfVq(r.range.toExpr)).empty();
         if (range.hasFrom) range.from = im.ctx.run(textOfVq(r.range.fromExpr));
@@ -496,6 +496,37 @@ struct Runner {
         const rklang::Value key = valueWith(alias, r.range.text1);
         if (range.hasFrom && order(key, range.from) < 0) return false;
         return !range.hasTo || order(key, range.to) <= 0;
+    }
+
+    // A range whose key is the expression of an unfiltered text tag of the dBASE main
+    // table is found by that tag instead of a walk over the whole table: the records whose
+    // key begins at or after the lower bound and whose key's beginning as long as the
+    // upper bound does not pass it (bounds are key beginnings, as a seek takes them, in
+    // upper case as keys compare), in record order as the walk would meet them. False
+    // when the range has no such tag.
+    bool rangeByTag(CReportEngine::Impl::Slot& main, std::vector<long>& records)
+    {
+        if (!range.on || !main.cb || !main.cb->table()) return false;
+        TAG4* tag = main.cb->tagFor(trimmedText(textOfVq(r.range.text1)));
+        if (!tag || tag->keyType() != 'C' || tag->filterExpr()) return false;
+        DATA4* t = main.cb->table();
+        TAG4* const selected = t->tagSelected();
+        const std::string from = range.hasFrom ? rklang::upperAscii(range.from.toText()) : std::string();
+        const std::string to = range.hasTo ? rklang::upperAscii(range.to.toText()) : std::string();
+        t->selectTag(tag);
+        int rc = t->seek(from);
+        while (rc >= 0 && rc != engine::r4eof && !t->eof()) {
+            checkStop();
+            const char* key = reinterpret_cast<const char*>(tag->currentKey());
+            if (range.hasTo && std::string(key, std::min<std::size_t>(to.size(), std::size_t(tag->keyLen()))) > to)
+                break;
+            records.push_back(t->recNo());
+            rc = t->skip(1);
+        }
+        t->selectTag(selected);
+        if (rc < 0) throw RunError{29, main.alias};
+        std::sort(records.begin(), records.end());
+        return true;
     }
 
     // Seeks a library table for the key with a find: its result (0 found, 2 not found,
@@ -701,10 +732,17 @@ struct Runner {
             const Walking on(main);
             im.defaultAlias = alias;
             bool first = true;
-            prepareRange();
+            prepareRange(alias);
+            std::vector<long> ranged;
             if (im.firstRec > 0 && !namedElsewhere(alias)) {
                 if (main.table->Go(im.firstRec) != 0) throw RunError{28, alias + " " + std::to_string(im.firstRec)};
                 mainRecord(main, first);
+            } else if (rangeByTag(main, ranged)) {
+                for (long rec : ranged) {
+                    checkStop();
+                    if (main.table->Go(rec) != 0) throw RunError{28, alias + " " + std::to_string(rec)};
+                    if (!main.table->IsDeleted()) mainRecord(main, first);
+                }
             } else {
                 main.table->GoTop();
                 while (!main.table->IsEOF()) {

@@ -1089,6 +1089,8 @@ bool writeVatRegister(const std::string& folder, bool sales)
     b.page(29700, 21000, 1000).title(sales ? "Rejestr sprzedaży VAT - miesiąc" : "Rejestr zakupów VAT - miesiąc");
     b.programs(kLedgerProgram | kPanelClass);
     b.table("KSIEGA", "KPiR.DBF").table("KPIR", "KPiR.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
+    // Only the month's rows of the branch are read, found by the ledger's tag of days.
+    b.range("IDLAN+DTOS(DATA)+TYP+REJ", "KPIR->IDLAN + Od", "KPIR->IDLAN + Do");
     const char* money[] = {"SUM_N22", "SUM_V22", "SUM_N7", "SUM_V7", "SUM_N4", "SUM_V4", "SUM_0", "SUM_ZW"};
     std::string start = kLedgerMonth;
     for (int k = 1; k <= 8; ++k) start += "; S" + std::to_string(k) + " = 0";

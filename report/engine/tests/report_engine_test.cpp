@@ -281,6 +281,34 @@ TEST_F(ReportEngine, TheRangeLimitsTheWalkOfTheMainTable)
     }
 }
 
+// A range whose key is a tag's expression is sought on the tag, its bounds key beginnings,
+// and its records print in record order; it holds with a record named in another table.
+TEST_F(ReportEngine, ARangeOnATagsKeyIsSoughtAndWalkedInRecordOrder)
+{
+    const struct {
+        const char* from;
+        const char* to;
+        long document; // named in DOKUMENT
+        const char* printed; // the lines' documents, in order
+    } cases[]
+        = {{"\"000002\"", "\"000002\"", 0, "22"},  {"\"000002\"", "", 0, "223"}, {"", "\"000001\"", 0, "11"},
+           {"\"00000\"", "\"00000\"", 0, "12123"}, {"\"000004\"", "", 0, ""},    {"\"000003\"", "\"000003\"", 2, "3"}};
+    for (const auto& c : cases) {
+        ReportBuilder b;
+        b.table("TOW_DOK", "TOW_DOK.DBF").table("DOKUMENT", "DOKUMENT.DBF").range("idf", c.from, c.to);
+        b.cell(b.band(3, 600, "TOW_DOK"), 0, 0, 9000, 500, "Poz{IDF}");
+        const std::string report = folder.file("tagrange.vqr");
+        ASSERT_TRUE(b.save(report));
+        CReportEngine e;
+        folder.setUp(e);
+        e.SetFirstRecNo(c.document, "DOKUMENT");
+        const QString all = generateText(e, folder, report).join(QString());
+        QString printed;
+        for (const QString& t : all.split(QStringLiteral("Poz00000")).mid(1)) printed += t.left(1);
+        EXPECT_EQ(QString::fromLatin1(c.printed), printed) << c.from << " " << c.to << " " << c.document;
+    }
+}
+
 // The main table's order: the tag of the entry's index expression, record order without one
 // or when no tag has it.
 TEST_F(ReportEngine, TheMainTableIsWalkedInTheOrderItsEntryNames)
