@@ -620,8 +620,23 @@ bool numberedAfter(const std::vector<tr4Entry>& entries, dbHndl h, std::int32_t 
         const QString tag = cash ? QStringLiteral("KasTyp") : QStringLiteral("DokTyp");
         const QString key
             = cash ? dbf4keyKasTyp(n.branch, n.typ, QString()) : dbf4keyDokTyp(n.branch, n.kind, QString());
-        for (std::int16_t r = z4seek(h, tag, key); r == 0 && !later && z4keyValue(h).startsWith(key);
-             r = z4skip(h, 1)) {
+        // Only the number's own period can hold a later number of its numbering: the walk
+        // starts on the period's first day and ends after its last, not over every year the
+        // kind holds (a numbering without periods walks the kind whole).
+        QString first, last;
+        num__Period(criterion, n.date, QStringLiteral("99991231"), first, last);
+        QString from = key, to;
+        if (!first.isEmpty()) {
+            from = cash ? dbf4keyKasTyp(n.branch, n.typ, first) : dbf4keyDokTyp(n.branch, n.kind, first);
+            to = cash ? dbf4keyKasTyp(n.branch, n.typ, last) : dbf4keyDokTyp(n.branch, n.kind, last);
+        }
+        const auto inPeriod = [&] {
+            const QString k = z4keyValue(h);
+            return k.startsWith(key) && (to.isEmpty() || z4keyCompare(k.left(to.size()), to) <= 0);
+        };
+        std::int16_t r = z4seek(h, tag, from);
+        if (r == 2) r = 0; // positioned on the first key after the period's start
+        for (; r == 0 && !later && inPeriod(); r = z4skip(h, 1)) {
             if (z4recNo(h) == rec || own.count(z4recNo(h)) != 0) continue;
             HeldNumber other;
             if (!heldNumber(h, other) || other.branch != n.branch) continue;
