@@ -443,7 +443,7 @@ std::int16_t tb4MonthState(std::int32_t company, const QString& month)
     return 0;
 }
 
-std::int16_t tb4OpenMonth(std::int32_t company, const QString& month, bool askFirst)
+std::int16_t tb4OpenMonth(std::int32_t company, const QString& month, bool askFirst, bool keepClosed)
 {
     if (hKpir == 0) return 0;
     const KeepState keep(hKpir);
@@ -452,9 +452,15 @@ std::int16_t tb4OpenMonth(std::int32_t company, const QString& month, bool askFi
     const std::int32_t yearRow = monthRow > 0 ? tb4YearRow(company, month, true) : 0;
     if (monthRow <= 0 || yearRow <= 0 || z4go(hKpir, yearRow) != 0) return 0;
     if (z4readLong(hKpir, F_KP_GRUPA) == m) return -1;
-    if (!a4checkRight(124)) return 0;
-    if (askFirst && ask(36, QStringLiteral("Bieżący miesiąc zostanie otwarty do edycji. Czy kontynuować?")) != IB7_YES)
-        return 0;
+    // A closed month that is to stay closed is not opened: neither the right nor the
+    // question is asked for it (the read under the locks below decides).
+    const bool closedSeen = keepClosed && z4go(hKpir, monthRow) == 0 && closedMark(z4readStr(hKpir, F_KP_FLAGS));
+    if (!closedSeen) {
+        if (!a4checkRight(124)) return 0;
+        if (askFirst
+            && ask(36, QStringLiteral("Bieżący miesiąc zostanie otwarty do edycji. Czy kontynuować?")) != IB7_YES)
+            return 0;
+    }
     z4lockClear();
     z4lockAdd(hKpir, yearRow);
     z4lockAdd(hKpir, monthRow);
@@ -466,7 +472,9 @@ std::int16_t tb4OpenMonth(std::int32_t company, const QString& month, bool askFi
                            "zostają wstrzymane."));
         return 0;
     }
-    // Read again under both locks: another workstation may have opened a month meanwhile.
+    // Read again under both locks: another workstation may have opened a month, or closed
+    // this one, meanwhile.
+    const bool closed = z4go(hKpir, monthRow) == 0 && closedMark(z4readStr(hKpir, F_KP_FLAGS));
     if (z4go(hKpir, yearRow) != 0) {
         z4unlock(hKpir);
         return 0;
@@ -475,6 +483,10 @@ std::int16_t tb4OpenMonth(std::int32_t company, const QString& month, bool askFi
     if (open == m) {
         z4unlock(hKpir);
         return -1;
+    }
+    if (closed && keepClosed) {
+        z4unlock(hKpir);
+        return -2;
     }
     if (open != 0) {
         z4unlock(hKpir);

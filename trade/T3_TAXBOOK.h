@@ -112,7 +112,9 @@ std::int16_t tb4Renumber(std::int32_t company, const QString& month);
 std::int16_t tb4MonthState(std::int32_t company, const QString& month);
 // 1 opened now; -1 open already; 0 not opened (refused, declined, locked, or another
 // month open: the message shown). The month and year rows are made when missing.
-std::int16_t tb4OpenMonth(std::int32_t company, const QString& month, bool ask);
+// `keepClosed`: a month found closed under the locks is not opened again (its closed
+// mark stays): -2, nothing shown and nothing written.
+std::int16_t tb4OpenMonth(std::int32_t company, const QString& month, bool ask, bool keepClosed = false);
 // Closes the month in one operation (journal mask 2, section 1024): the numbering check,
 // the sums rows recomputed, no month open, the closed mark with who and when, the later
 // months renumbered. 0 closed, or stopped by the numbering check (nothing written); -1

@@ -56,11 +56,13 @@ void tb4CloseMonth()
         pod4CalcMonth(tb4Company, tb4Month, true);
         // The figures are stored into a month that is open or was never closed: the store
         // opens the month it writes, so a month another workstation has closed or left for
-        // another one is not opened again here. The close reads the month's state again
-        // under its locks and tells why it stops. A month whose figures cannot be stored is
-        // not closed.
+        // another one is not opened again here. That look holds no lock: a month another
+        // workstation closes after it is found closed again by the store, under the store's
+        // locks, and stays closed. The close reads the month's state again under its locks
+        // and tells why it stops. A month whose figures cannot be stored is not closed.
         const std::int16_t state = tb4MonthState(tb4Company, tb4Month);
-        if ((state != m && state != 0) || tb4StoreTaxFiguresAsking()) tb4CloseMonthData(tb4Company, tb4Month);
+        tbseam::closeLooked();
+        if ((state != m && state != 0) || tb4StoreTaxFiguresAsking(true) != -1) tb4CloseMonthData(tb4Company, tb4Month);
     }
     tb4FillSums();
     tb4ShowMonthState();

@@ -71,6 +71,7 @@ bool g_ended = false;
 const St7Seam kSeam{"SUITE_TB_FAULT", "SUITE_TB_TRACE"};
 St7Trace g_trace{kSeam};
 QStringList g_failedOnce; // the tables a "fail-once" fault has failed already
+std::function<void()> g_closeLooked; // run by the month's close after its look at the month
 
 bool failsNow(const char* table)
 {
@@ -90,10 +91,18 @@ void note(const QString& line) { g_trace.note(line); }
 
 bool fault(const QString& name) { return kSeam.fault(name); }
 
+void onCloseLooked(std::function<void()> f) { g_closeLooked = std::move(f); }
+
+void closeLooked()
+{
+    if (g_closeLooked) g_closeLooked();
+}
+
 void resetForTests()
 {
     g_trace.clear();
     g_failedOnce.clear();
+    g_closeLooked = {};
     delete g_window;
     g_window = nullptr;
     g_ended = false;

@@ -23,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 class TbTblFrm;
 
@@ -79,5 +80,9 @@ namespace tbseam {
 const QStringList& trace();
 void note(const QString& line);
 bool fault(const QString& name);
+// The month's close runs f between its look at the month's state and the store of the
+// month's figures (a test stands another workstation there); none by default.
+void onCloseLooked(std::function<void()> f);
+void closeLooked();
 void resetForTests();
 } // namespace tbseam

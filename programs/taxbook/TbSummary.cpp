@@ -272,18 +272,18 @@ void tb4EditSummaryValue(int row, const QString& title)
     }
     *member = value;
     // 7.
-    if (!tb4StoreTaxFiguresAsking()) d = was;
+    if (tb4StoreTaxFiguresAsking() != 0) d = was;
     pod4CalcMonth(tb4Company, tb4Month, false);
     tb4FillSummary();
 }
 
-bool tb4StoreTaxFiguresAsking()
+std::int16_t tb4StoreTaxFiguresAsking(bool keepClosed)
 {
     for (;;) {
-        const std::int16_t r = tb4StoreTaxFigures();
-        if (r == 0) return true;
+        const std::int16_t r = tb4StoreTaxFigures(keepClosed);
+        if (r == 0 || r == 4) return r;
         // The month's opening has said why it could not be opened.
-        if (r == 3) return false;
+        if (r == 3) return -1;
         g4holdEditor();
         if (r == 50
             && ib7show(4 + 32,
@@ -294,14 +294,16 @@ bool tb4StoreTaxFiguresAsking()
         suiteBeep();
         g4holdEditor();
         ib7show(16, QStringLiteral("Dane zablokowane, wartości miesiąca nie zostały zapisane."));
-        return false;
+        return -1;
     }
 }
 
-std::int16_t tb4StoreTaxFigures()
+std::int16_t tb4StoreTaxFigures(bool keepClosed)
 {
     if (hKpir == 0) return -1;
-    if (tb4OpenMonth(tb4Company, tb4Month, false) == 0) return 3;
+    const std::int16_t opened = tb4OpenMonth(tb4Company, tb4Month, false, keepClosed);
+    if (opened == 0) return 3;
+    if (opened == -2) return 4;
     db4KeepState keep(hKpir);
     std::int32_t rec = tb4SumsRow(tb4Company, tb4Month, 0, true);
     if (rec <= 0) return -1;

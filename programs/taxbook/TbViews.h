@@ -63,8 +63,10 @@ void tb4FillSummary();
 bool McTable_CellAt(double x, double y, int& col, int& row);
 void McTable_EditAt(int col, int row);
 void tb4EditSummaryValue(int row, const QString& title);
-// 0 stored, 3 the month is not open and may not be opened, -1 no sums row, 50 locked.
-std::int16_t tb4StoreTaxFigures();
+// 0 stored, 3 the month is not open and may not be opened, 4 the month is closed and
+// stays closed (`keepClosed`: nothing stored, nothing shown), -1 no sums row, 50 locked.
+std::int16_t tb4StoreTaxFigures(bool keepClosed = false);
 // tb4StoreTaxFigures with the user's say: a sums row held elsewhere asks whether to try
-// again; a refusal is shown (the month's opening shows its own). True when stored.
-bool tb4StoreTaxFiguresAsking();
+// again; a refusal is shown (the month's opening shows its own). 0 stored; 4 the month
+// is closed and stays closed (`keepClosed`); -1 not stored.
+std::int16_t tb4StoreTaxFiguresAsking(bool keepClosed = false);

@@ -114,6 +114,17 @@ TEST_F(TaxbookMonthTest, OpeningAMonthAndItsStates)
     EXPECT_EQ(tb4OpenMonth(tb4Company, "20240501", false), 0);
     EXPECT_EQ(grupa(), 0);
 
+    // The closed March kept closed (asked, without right 124): not opened, no box, nothing
+    // written, no lock left.
+    z4flush(hKpir);
+    const std::vector<QByteArray> closed = rawRecords(dataPath + "KPIR.DBF");
+    ib7seam::clearBoxes();
+    EXPECT_EQ(tb4OpenMonth(tb4Company, kMarch, true, true), -2);
+    EXPECT_TRUE(ib7seam::boxes().empty());
+    EXPECT_EQ(rawRecords(dataPath + "KPIR.DBF"), closed);
+    EXPECT_EQ(tb4MonthState(tb4Company, kMarch), -1);
+    EXPECT_EQ(lockHeldMask, 0);
+
     // Opening the closed March clears its mark.
     a4setAllRights();
     EXPECT_EQ(tb4OpenMonth(tb4Company, kMarch, false), 1);

@@ -334,9 +334,10 @@ TEST_F(TbWindow, TheFourMonthStatesAndTheRightToEdit)
 
 // Another workstation at the month: while it holds the month's sums row a summary figure
 // typed here is stored after the retry question (Yes, once the row is free) or refused
-// with a box and not shown as taken (No); after it closed March and opened April, the
-// close of the March still shown here is refused with the opening's message and writes
-// nothing.
+// with a box and not shown as taken (No); after it closed March (before this close looked
+// at the month, or after it did and before its store of the figures) and after it closed
+// March and opened April, the close of the March still shown here is refused with the
+// message of its read under its locks and writes nothing.
 TEST_F(TbWindow, AnotherWorkstationAtTheMonthStopsTheSummaryAndTheClose)
 {
     seed();
@@ -388,9 +389,12 @@ TEST_F(TbWindow, AnotherWorkstationAtTheMonthStopsTheSummaryAndTheClose)
         if (c.answer == IB7_NO) ASSERT_EQ(peer.ask(QStringLiteral("release")), QStringLiteral("released"));
     }
 
-    // The other workstation closes March (and in the second case opens April) while this
+    // The other workstation closes March (and in the last case opens April) while this
     // one still shows March open: its close reads the month under its locks, stops, and
-    // changes nothing. The figures' store before it opens no month that is not open.
+    // changes nothing. The figures' store before it opens no month that is not open, nor
+    // one closed there after this close looked at it. This workstation closes on another
+    // day: a second close would show in the month's date.
+    sysclock::setNow(QDateTime(QDate(2024, 5, 13), QTime(9, 0)));
     clickTab(1);
     const QString kpir = tbtest::tableFile(prog, "kpir.dbf");
     const QString confirm = QStringLiteral("Czy potwierdzasz operację zamknięcia miesiąca (Marzec 2024) ?");
@@ -398,16 +402,17 @@ TEST_F(TbWindow, AnotherWorkstationAtTheMonthStopsTheSummaryAndTheClose)
     struct Stale {
         const char* what;
         std::vector<const char*> there; // the other workstation's steps
+        bool meanwhile; // they run between this close's look at the month and its store
         const char* told;
         std::int16_t state; // March's state after this close
     };
+    const char* const closedThere = "Miesiąc Marzec 2024 został już zamknięty przez ANNA NOWAK dnia 10.05.2024.";
     const Stale stale[] = {
-        {"closed there, no month open",
-         {"command ZAMKNIJ"},
-         "Miesiąc Marzec 2024 został już zamknięty przez ANNA NOWAK dnia 10.05.2024.",
-         -1},
+        {"closed there, no month open", {"command ZAMKNIJ"}, false, closedThere, -1},
+        {"closed there after this close looked at the month", {"show", "command ZAMKNIJ"}, true, closedThere, -1},
         {"closed there and April opened",
          {"show", "command ZAMKNIJ", "open 20240401"},
+         false,
          "Dane z bieżącego miesiąca nie mogą być edytowane do czasu zamknięcia otwartego miesiąca.",
          4},
     };
@@ -416,13 +421,24 @@ TEST_F(TbWindow, AnotherWorkstationAtTheMonthStopsTheSummaryAndTheClose)
         // March open on this workstation, as both saw it.
         ASSERT_NE(tb4OpenMonth(tb4Company, kMarch, false), 0);
         tb4ShowMonthState();
-        for (const char* step : c.there) ASSERT_FALSE(peer.ask(QString::fromLatin1(step)).isEmpty()) << step;
         ASSERT_TRUE(tb4MonthEditable);
-        z4flush(0);
-        const auto before = taxtest::rawRecords(kpir);
+        std::vector<QByteArray> before;
+        int ran = 0;
+        const auto there = [&] {
+            for (const char* step : c.there) EXPECT_FALSE(peer.ask(QString::fromLatin1(step)).isEmpty()) << step;
+            z4flush(0);
+            before = taxtest::rawRecords(kpir);
+            ++ran;
+        };
+        if (c.meanwhile)
+            tbseam::onCloseLooked(there);
+        else
+            there();
         ib7seam::clearBoxes();
         command(QStringLiteral("ZAMKNIJ"));
         forms::testing::settle();
+        tbseam::onCloseLooked({});
+        EXPECT_EQ(ran, 1);
         QStringList titles;
         for (const auto& b : ib7seam::boxes()) titles << b.title;
         // The close's wait box: its own read under its locks stopped it.
