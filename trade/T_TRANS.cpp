@@ -28,8 +28,10 @@
 #include "ui/T_ACCESS.h"
 
 #include <QCryptographicHash>
+#include <QDate>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -598,6 +600,108 @@ void writeHeldNumber(dbHndl h, const HeldNumber& n, bool withId)
     }
 }
 
+// A number the stopped save gave, with what places it in its numbering and what the search
+// for a later number of the numbering steps over.
+struct GivenNumber {
+    HeldNumber n;
+    bool cash = false;
+    bool perKind = false; // a document kind numbered for all its warehouses at once
+    QString warehouseChars; // a document's IDM as it stands in the record
+    int counter = 0;
+    QString criterion;
+    std::int32_t rec = 0; // the record holding it
+    std::set<std::int32_t> own; // the stopped save's appended records
+};
+
+// The day the unapproved documents are stored with: the numbering's tags leave them out.
+const QString kUnapprovedDay = QStringLiteral("20991230");
+
+// The record h stands on holds a later number of the given one's numbering: not the given
+// record nor one the stopped save appended, of the same branch (and warehouse, where the
+// kind numbers per warehouse), its number made under the same criterion in the same period,
+// its counter above. What the record holds counts, not its keys.
+bool holdsLaterNumber(dbHndl h, const GivenNumber& g)
+{
+    const std::int32_t at = z4recNo(h);
+    if (at == g.rec || g.own.count(at) != 0) return false;
+    HeldNumber other;
+    if (!heldNumber(h, other) || other.branch != g.n.branch) return false;
+    if (!g.cash && !g.perKind && other.warehouse != g.n.warehouse) return false;
+    if (other.numwew.mid(6, 1) != g.criterion || !Num_SamePeriod(g.criterion, g.n.date, other.date)) return false;
+    return other.numwew.left(6).toInt() > g.counter;
+}
+
+// The walk over the records of the given number's kind (tag DokTyp or KasTyp) dated from
+// `first` to `last` ("": from the kind's first, to its last): true at a later number.
+bool walkKindForLater(dbHndl h, const GivenNumber& g, const QString& first, const QString& last)
+{
+    const auto keyOf = [&](const QString& day) {
+        return g.cash ? dbf4keyKasTyp(g.n.branch, g.n.typ, day) : dbf4keyDokTyp(g.n.branch, g.n.kind, day);
+    };
+    const QString key = keyOf(QString());
+    const QString to = last.isEmpty() ? QString() : keyOf(last);
+    std::int16_t r = z4seek(h, g.cash ? QStringLiteral("KasTyp") : QStringLiteral("DokTyp"), keyOf(first));
+    if (r == 2) r = 0; // positioned on the first key after the start
+    for (; r == 0; r = z4skip(h, 1)) {
+        const QString k = z4keyValue(h);
+        if (!k.startsWith(key) || (!to.isEmpty() && z4keyCompare(k.left(to.size()), to) > 0)) break;
+        if (holdsLaterNumber(h, g)) return true;
+    }
+    return false;
+}
+
+enum class LaterSeek {
+    Walk, // no numbering tag, or a number its keys cannot place: walk the kind
+    None, // no later number among the tag's entries
+    Found, // a later number
+};
+
+// The later number sought on the tag the numbering itself reads (DokNum, DokMNum or
+// KasTypNum: the numbering, the criterion and the period, then the six-character counter):
+// from the first entry of the period with a counter above the given one, up to the
+// period's end, the first whose record holds a later number (an entry whose record says
+// otherwise is one whose keys were moved without its data).
+LaterSeek seekLaterNumber(dbHndl h, const GivenNumber& g)
+{
+    const QString tag = g.cash ? QStringLiteral("KasTypNum")
+        : g.perKind            ? QStringLiteral("DokNum")
+                               : QStringLiteral("DokMNum");
+    if (!z4tagExists(h, tag)) return LaterSeek::Walk;
+    // The tag files a number by its letter as the numbering writes it and by a date that is
+    // one: any other is found by the walk.
+    if (g.criterion.size() != 1 || !QStringLiteral("DMRN").contains(g.criterion)) return LaterSeek::Walk;
+    if (!QDate::fromString(g.n.date, QStringLiteral("yyyyMMdd")).isValid()) return LaterSeek::Walk;
+    QString prefix;
+    if (g.cash) {
+        prefix = dbf4keyKasTypNum(g.n.typ, g.criterion, g.n.date);
+    } else if (g.n.kind.size() != 1) {
+        return LaterSeek::Walk;
+    } else if (g.perKind) {
+        prefix = dbf4keyDokNum(g.n.branch, g.n.kind, g.criterion, g.n.date);
+    } else {
+        prefix = dbf4keyDokMNum(g.n.branch, g.n.warehouse, g.n.kind, g.criterion, g.n.date);
+        // A warehouse written otherwise than its key writes it.
+        if (prefix.mid(g.n.branch.size(), g.warehouseChars.size()) != g.warehouseChars) return LaterSeek::Walk;
+    }
+    const auto inPeriod = [&] { return z4keyValue(h).startsWith(prefix); };
+    // A counter stored with a blank or a sign before its digits stands before every
+    // six-digit one, whatever its value: those entries are read first.
+    std::int16_t r = z4seek(h, tag, prefix);
+    if (r < 0 || r == 50) return LaterSeek::Walk;
+    if (r == 2) r = 0;
+    for (; r == 0 && inPeriod(); r = z4skip(h, 1)) {
+        if (z4keyCompare(z4keyValue(h).mid(prefix.size(), 1), QStringLiteral("0")) >= 0) break;
+        if (holdsLaterNumber(h, g)) return LaterSeek::Found;
+    }
+    if (r != 0 || !inPeriod() || g.counter >= 999999) return LaterSeek::None;
+    // Any other counter above the given one stands at or after the next one's six digits.
+    r = z4seek(h, tag, prefix + QString::number(g.counter + 1).rightJustified(6, QLatin1Char('0')));
+    if (r == 2) r = 0;
+    for (; r == 0 && inPeriod(); r = z4skip(h, 1))
+        if (holdsLaterNumber(h, g)) return LaterSeek::Found;
+    return LaterSeek::None;
+}
+
 // A number the stopped save gave (a document or cash record it appended, or a stored
 // document it numbered), when another workstation has since given a later number of the
 // same numbering (its counter above, in the same period): the number was handed out on,
@@ -605,44 +709,34 @@ void writeHeldNumber(dbHndl h, const HeldNumber& n, bool withId)
 // of `h` holds the number; it stays current.
 bool numberedAfter(const std::vector<tr4Entry>& entries, dbHndl h, std::int32_t rec)
 {
-    HeldNumber n;
-    if (!heldNumber(h, n)) return false;
-    const bool cash = h == hKasa;
-    const int counter = n.numwew.left(6).toInt();
-    const QString criterion = n.numwew.mid(6, 1);
-    std::set<std::int32_t> own;
+    GivenNumber g;
+    if (!heldNumber(h, g.n)) return false;
+    g.cash = h == hKasa;
+    // Read once: it reads the kind's numbering scheme from the dictionary.
+    g.perKind = !g.cash && Num_DokPerKind(g.n.kind);
+    if (!g.cash) g.warehouseChars = z4readChars(h, F_DK_IDM);
+    g.counter = g.n.numwew.left(6).toInt();
+    g.criterion = g.n.numwew.mid(6, 1);
+    g.rec = rec;
     for (const tr4Entry& e : entries)
-        if (e.code == kNew && z4findTable(e.db) == h) own.insert(e.rec);
+        if (e.code == kNew && z4findTable(e.db) == h) g.own.insert(e.rec);
     bool later = false;
     {
         db4KeepState keep(h);
         z4hideDeleted(h, 1);
-        const QString tag = cash ? QStringLiteral("KasTyp") : QStringLiteral("DokTyp");
-        const QString key
-            = cash ? dbf4keyKasTyp(n.branch, n.typ, QString()) : dbf4keyDokTyp(n.branch, n.kind, QString());
-        // Only the number's own period can hold a later number of its numbering: the walk
-        // starts on the period's first day and ends after its last, not over every year the
-        // kind holds (a numbering without periods walks the kind whole).
+        // Only the number's own period can hold a later number of its numbering (a
+        // numbering without periods holds the kind whole).
         QString first, last;
-        num__Period(criterion, n.date, QStringLiteral("99991231"), first, last);
-        QString from = key, to;
-        if (!first.isEmpty()) {
-            from = cash ? dbf4keyKasTyp(n.branch, n.typ, first) : dbf4keyDokTyp(n.branch, n.kind, first);
-            to = cash ? dbf4keyKasTyp(n.branch, n.typ, last) : dbf4keyDokTyp(n.branch, n.kind, last);
-        }
-        const auto inPeriod = [&] {
-            const QString k = z4keyValue(h);
-            return k.startsWith(key) && (to.isEmpty() || z4keyCompare(k.left(to.size()), to) <= 0);
-        };
-        std::int16_t r = z4seek(h, tag, from);
-        if (r == 2) r = 0; // positioned on the first key after the period's start
-        for (; r == 0 && !later && inPeriod(); r = z4skip(h, 1)) {
-            if (z4recNo(h) == rec || own.count(z4recNo(h)) != 0) continue;
-            HeldNumber other;
-            if (!heldNumber(h, other) || other.branch != n.branch) continue;
-            if (!cash && !Num_DokPerKind(n.kind) && other.warehouse != n.warehouse) continue;
-            if (other.numwew.mid(6, 1) != criterion || !Num_SamePeriod(criterion, n.date, other.date)) continue;
-            later = other.numwew.left(6).toInt() > counter;
+        num__Period(g.criterion, g.n.date, QStringLiteral("99991231"), first, last);
+        const QString to = first.isEmpty() ? QString() : last;
+        switch (seekLaterNumber(h, g)) {
+            case LaterSeek::Found: later = true; break;
+            case LaterSeek::None:
+                // The documents' tags leave the unapproved out: those of the period are walked.
+                if (!g.cash && (to.isEmpty() || to >= kUnapprovedDay))
+                    later = walkKindForLater(h, g, std::max(first, kUnapprovedDay), to);
+                break;
+            case LaterSeek::Walk: later = walkKindForLater(h, g, first, to); break;
         }
     }
     z4go(h, rec);

@@ -4,6 +4,7 @@
 // inside its roll-back, is brought back whole by the next start.
 
 #include "trade/T_TRANS.h"
+#include "trade/dokkinds.h"
 #include "trade/tests/trade_fixture.h"
 
 #include "data/CB_C4DLL.h"
@@ -731,6 +732,137 @@ TEST_F(JournalTest, RollBackOfTheProgramsOwnSave)
     EXPECT_EQ(ib7seam::boxes().back().flags & 0xF0, 48);
     // The sections of the roll-back were taken and ended.
     EXPECT_EQ(lockHeldMask, 0);
+}
+
+// A number the stopped save gave stays on its removed record only where another workstation
+// has given a later number of the same numbering in the same period since: sought on the
+// numbering's tag, and walked over the kind's records where the index is one from before
+// that tag.
+TEST_F(JournalTest, ARollBackKeepsANumberOnlyBelowALaterOneOfItsNumberingAndPeriod)
+{
+    enum Change { Kept, Deleted, DataMoved };
+    struct Other {
+        const char* date;
+        const char* numwew;
+        int warehouse = 1;
+        Change change = Kept;
+    };
+    struct Case {
+        const char* name;
+        bool cash;
+        const char* given; // NUMWEW of the stopped save's record, dated 2024-03-15
+        const char* forAll; // the kind's scheme: numbered for all its warehouses at once
+        Other other; // what the other workstation numbered meanwhile
+        bool kept;
+    } cases[] = {
+        {"a later number of its year", false, "000002R", "", {"20240320", "000003R"}, true},
+        {"a lower number of its year", false, "000002R", "", {"20240301", "000001R"}, false},
+        {"a later counter of the year after", false, "000002R", "", {"20250110", "000003R"}, false},
+        {"a later counter of another warehouse", false, "000002R", "", {"20240320", "000003R", 2}, false},
+        {"a later number of another warehouse, numbered for all",
+         false,
+         "000002R",
+         "x",
+         {"20240320", "000003R", 2},
+         true},
+        {"a later counter made under another criterion", false, "000002R", "", {"20240315", "000003M"}, false},
+        {"a later number's keys, its data a lower one",
+         false,
+         "000002R",
+         "",
+         {"20240320", "000003R", 1, DataMoved},
+         false},
+        {"a later unapproved number of a numbering without periods",
+         false,
+         "000002N",
+         "",
+         {"20991230", "000003N"},
+         true},
+        {"a later cash number of its month", true, "000002M", "", {"20240331", "000003M"}, true},
+        {"a later cash counter of the month after", true, "000002M", "", {"20240401", "000003M"}, false},
+        {"a later cash number removed", true, "000002M", "", {"20240320", "000003M", 1, Deleted}, false},
+    };
+    seedAll();
+    ib7seam::setDefault(IB7_OK);
+    const int slot = dok__KindInfo(QStringLiteral("V"))->numberingSlot;
+    // The numbering's tags under other names: an index from before them.
+    const auto withoutNumberingTags = [](dbTagList tags) {
+        for (dbTagDef& t : tags)
+            if (t.name == QLatin1String("DokNum") || t.name == QLatin1String("DokMNum")
+                || t.name == QLatin1String("KasTypNum"))
+                t.name = QStringLiteral("Old") + t.name.left(6);
+        return tags;
+    };
+    // Another workstation's write that reached the table file while its keys did not.
+    const auto overwrite = [&](const QString& table, std::int32_t rec, const QString& field, const QByteArray& bytes) {
+        const RawTable t = readRaw(dataPath + table + ".DBF");
+        QFile f(dataPath + table + ".DBF");
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray head = f.read(32);
+        const auto le16 = [&](int at) { return quint8(head[at]) | quint8(head[at + 1]) << 8; };
+        ASSERT_TRUE(f.seek(le16(8) + qint64(rec - 1) * le16(10) + t.fields.at(field).first));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    for (const bool numberingTags : {true, false}) {
+        if (!numberingTags) {
+            ASSERT_EQ(dbf4rebuildTable("DOKUMENT", withoutNumberingTags(dbfTagsDokument), &dbfIndexDokument), 0);
+            ASSERT_EQ(dbf4rebuildTable("KASA", withoutNumberingTags(dbfTagsKasa), nullptr), 0);
+            ASSERT_FALSE(z4tagExists(hDokument, QStringLiteral("DokMNum")));
+            ASSERT_FALSE(z4tagExists(hKasa, QStringLiteral("KasTypNum")));
+        }
+        for (const Case& c : cases) {
+            const std::string where = c.name + std::string(numberingTags ? "" : ", without the tag");
+            ASSERT_EQ(slow4setText(QString::fromLatin1(c.forAll), fl4.branchId, 30, slot, 5), 0);
+            const dbHndl h = c.cash ? hKasa : hDokument;
+            const QString table = c.cash ? QStringLiteral("KASA") : QStringLiteral("DOKUMENT");
+            const auto fill = [&](const QString& date, const QString& numwew, int warehouse) {
+                put(h, "IDLAN", fl4.branchId);
+                put(h, "NUMER", QStringLiteral("N ") + numwew);
+                put(h, "NUMWEW", numwew);
+                if (c.cash) {
+                    put(h, "TYP", QStringLiteral("K+N"));
+                    z4writeDate(date, h, z4fieldNumber(h, "CDATA"));
+                } else {
+                    put(h, "RDOK", QStringLiteral("V"));
+                    put(h, "IDM", warehouse);
+                    z4writeDate(date, h, z4fieldNumber(h, "DATA"));
+                }
+            };
+            // The stopped save's numbered record, then the other workstation's.
+            ASSERT_EQ(tr4Begin(1, QStringLiteral("Zapis")), 0) << where;
+            ASSERT_EQ(z4appendStart(h, 0), 0) << where;
+            z4blank(h);
+            fill(QStringLiteral("20240315"), QString::fromLatin1(c.given), 1);
+            const std::int32_t given = tr4Append(h);
+            ASSERT_GT(given, 0) << where;
+            z4flush(h);
+            ASSERT_EQ(z4appendStart(h, 0), 0) << where;
+            z4blank(h);
+            fill(QString::fromLatin1(c.other.date), QString::fromLatin1(c.other.numwew), c.other.warehouse);
+            const std::int32_t other = z4append(h);
+            ASSERT_GT(other, 0) << where;
+            if (c.other.change == Deleted) z4delete(h);
+            z4flush(h);
+            if (c.other.change == DataMoved) overwrite(table, other, QStringLiteral("NUMWEW"), "000001R");
+
+            ib7seam::clearBoxes();
+            EXPECT_TRUE(tr4CheckAtStart(1)) << where;
+            ASSERT_FALSE(ib7seam::boxes().empty()) << where;
+            EXPECT_EQ(ib7seam::boxes().back().title.contains(trtext::rollbackKeptNumbers), c.kept)
+                << where << ": " << ib7seam::boxes().back().title.toStdString();
+            ASSERT_EQ(z4go(h, given), 0) << where;
+            EXPECT_TRUE(z4deleted(h)) << where;
+            EXPECT_EQ(z4readStr(h, z4fieldNumber(h, "NUMWEW")), c.kept ? QString::fromLatin1(c.given) : QString())
+                << where;
+            // The next case without numbered records.
+            for (const std::int32_t rec : {given, other}) {
+                ASSERT_EQ(z4go(h, rec), 0) << where;
+                z4blank(h);
+                z4delete(h);
+                z4flush(h);
+            }
+        }
+    }
 }
 
 // --- Workstations killed ------------------------------------------------------------------------
