@@ -1005,6 +1005,9 @@ bool writeLedgerBook(const std::string& folder)
     b.page(29700, 21000, 1000).title("Podatkowa księga przychodów i rozchodów - miesiąc");
     b.programs(kLedgerProgram | kPanelClass);
     b.table("KSIEGA", "KPiR.DBF").table("KPIR", "KPiR.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
+    // Only the branch's rows of the year up to the month's end are read (the year's sums need
+    // them), found by the ledger's tag of days.
+    b.range("IDLAN+DTOS(DATA)+TYP+REJ", "KPIR->IDLAN + Rok", "KPIR->IDLAN + Do");
     // The sums: M of the month, R of the year up to its end; 1 sales, 2 other revenue, 3
     // goods bought, 4 incidental costs, 5 advertising, 6 wages, 7 other expenses.
     std::string start = kLedgerMonth;
