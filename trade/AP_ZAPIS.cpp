@@ -305,6 +305,8 @@ std::int16_t dok__KasaGen(Money& amount, std::int32_t konto)
         // Numbered for the date it is stored with (its CDATA, the document's date).
         const QString kasNumber = Num_NewKasNumber(
             d.IDLAN, amount > Money() ? QStringLiteral("+") : QStringLiteral("-"), deskCode, d.DATA, numwew);
+        // No number (the last one cannot be told, its message shown): the whole save fails.
+        if (kasNumber.isEmpty()) return failed();
         const std::int16_t start = z4appendStart(hKasa, 0);
         if (start != 0) {
             ib7msg(trtext::kasaAppendStart + QString::number(start) + trtext::kasaAppendStartEnd, 16);

@@ -102,6 +102,9 @@ std::int32_t Num_KasCounter(const QString& sign, const QString& mask, const QStr
             // walks the period, as it did before the tag.
             return seek == NumSeek::Undecided ? NumSeek::Walk : seek;
         });
+    // A record the walk met whose keys were moved without its data (a save stopped dead in
+    // its commit on another workstation) leaves the last number unknown.
+    if (last.undecided) return -1;
     return num__NextCounter(last, criterion, g_start, [] {
         ib7setNext(0, 0, QStringLiteral("NUMCHANGED"));
         return ib7ask(trtext::kasCriterionChanged, 36) == IB7_YES;
@@ -136,6 +139,11 @@ QString Num_NewKasNumber(const QString& branch, const QString& sign, const QStri
     }
     QString criterion;
     const std::int32_t counter = Num_KasCounter(sign, mask, date, criterion);
+    if (counter < 0) {
+        suiteBeep();
+        ib7msg(trtext::numberingUndecided, 16);
+        return QString();
+    }
     numwew = QString::number(counter).rightJustified(6, QLatin1Char('0'), true) + criterion;
     return Num_KasFormat(mask, counter, date, deskCode);
 }

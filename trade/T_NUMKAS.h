@@ -13,10 +13,12 @@
 
 // The number for a cash document stored with `date` (its CDATA): its counter follows the
 // highest counter of the date's period among the cash documents of its kind. "---" with an
-// empty NUMWEW when the sign has no mask (or the section is not held).
+// empty NUMWEW when the sign has no mask (or the section is not held); "" (the save is
+// refused) when the last number cannot be told: the message shown, as Num_NewDokNumber does.
 QString Num_NewKasNumber(const QString& branch, const QString& sign, const QString& deskCode, const QString& date,
                          QString& numwew);
 QString Num_KasMask(const QString& sign);
+// The next counter as Num_DokCounter gives it: -1 when the walk could not decide.
 std::int32_t Num_KasCounter(const QString& sign, const QString& mask, const QString& date, QString& criterion);
 QString Num_KasFormat(const QString& mask, std::int32_t counter, const QString& date, const QString& deskCode);
 bool Num_KasSamePeriod(const QString& criterion, const QString& date1, const QString& date2);

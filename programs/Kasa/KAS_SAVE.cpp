@@ -193,6 +193,7 @@ bool kas__PrintAsked(const QString& kind, bool wasNew) { return wasNew && cashKi
 std::int16_t kas__CheckSave(KasSave& s, int* focus)
 {
     const QString kindBefore = s.kind;
+    const QString dateBefore = s.date;
     if (s.station == 0) {
         suiteBeep();
         ib7msgSized(
@@ -269,6 +270,16 @@ std::int16_t kas__CheckSave(KasSave& s, int* focus)
         if (s.number.trimmed().isEmpty()) {
             const QString symbol = slow4getText(s.branch, kDeskGroup, s.station, kSymbolField);
             s.number = Num_NewKasNumber(s.branch, sign, symbol, s.date, s.numwew);
+            if (s.number.isEmpty()) {
+                // The last number cannot be told (its message shown): nothing was written,
+                // the journal ends as it began and the section is let go.
+                if (tr4InJournal()) tr4Commit();
+                b4_EndSet(B4_KASA);
+                s.kind = kindBefore;
+                s.date = dateBefore;
+                s.numwew.clear();
+                return KAS_REFUSED;
+            }
         }
     }
     return 0;

@@ -167,16 +167,16 @@ protected:
         z4flush(0);
     }
     // A workstation of the documents program (save_peer) of the user KOWALSKI; its boxes
-    // answered `answer` and logged into boxes.log.
-    bool startDocumentsPeer(testsupport::PeerProcess& p, const QString& ws, const char* answer)
+    // answered `answer` and logged into boxes.log, `env` added to its environment.
+    bool startDocumentsPeer(testsupport::PeerProcess& p, const QString& ws, const char* answer, QStringList env = {})
     {
         const QString script = dir.path() + "/answers-" + answer + ".txt";
         QFile f(script);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
         f.write(QByteArray("default ") + answer + "\n");
         f.close();
-        return p.start(QStringLiteral("save_peer"), {dir.path(), ws, QStringLiteral("KOWALSKI")},
-                       {QStringLiteral("SUITE_IB7_SCRIPT=") + script, QStringLiteral("SUITE_IB7_LOG=") + boxLog()})
+        env << QStringLiteral("SUITE_IB7_SCRIPT=") + script << QStringLiteral("SUITE_IB7_LOG=") + boxLog();
+        return p.start(QStringLiteral("save_peer"), {dir.path(), ws, QStringLiteral("KOWALSKI")}, env)
             && p.readLine().value_or(QString()) == QLatin1String("ready")
             && p.ask(QStringLiteral("open")) == QLatin1String("opened 1");
     }

@@ -4,6 +4,7 @@
 #include "programs/Kasa/KAS_SAVE.h"
 #include "programs/Kasa/tests/kasa_fixture.h"
 
+#include "trade/T_NUMKAS.h"
 #include "trade/T_TRANS.h"
 #include "trade/texts.h"
 #include "trade/dokfields.h"
@@ -110,10 +111,11 @@ protected:
         return r;
     }
     // A save sent to a workstation of its own (STAN1) that stops dead at the kill point.
-    void saveKilledAt(const char* point, const QString& command)
+    void saveKilledAt(const char* point, const QString& command, QStringList env = {})
     {
         testsupport::PeerProcess p;
-        ASSERT_TRUE(startPeer(p, {QStringLiteral("SUITE_KILL_POINT=") + QString::fromLatin1(point)}));
+        env << QStringLiteral("SUITE_KILL_POINT=") + QString::fromLatin1(point);
+        ASSERT_TRUE(startPeer(p, env));
         p.send(command);
         EXPECT_TRUE(p.waitLine(QStringLiteral("saved")).isEmpty()) << boxesShown().toStdString();
         p.waitForExit(20000);
@@ -462,6 +464,101 @@ TEST_F(KasSaveTest, AnotherWorkstationsSaveAfterAStopStaysAndTheHalfSaveGoes)
             if (z4readStr(hKasa, F_KS_TYP) == QLatin1String("K+N") && z4readStr(hKasa, F_KS_NUMER) == number) ++holders;
         EXPECT_EQ(holders, 1) << number.toStdString();
         EXPECT_TRUE(sectionFree());
+        if (HasFailure()) break;
+    }
+}
+
+// Station A stopped dead in its save while it re-saves a KW as a KP: the record's keys
+// already stand among the KPs, its data still say KW. A new KP of the payments program and
+// the cash document of an invoice paid in cash are refused with a message (the last KP
+// number cannot be told), nothing written, until A has started again and rolled back; then
+// the next KP follows the last one held: each KP's number once, and no gap.
+TEST_F(KasSaveTest, NoKpNumberIsGivenTwiceWhileAStationLiesDeadMidCommit)
+{
+    seedForDocuments();
+    // The workstations' clocks start at the test's day, the day the KPs are dated.
+    const QStringList clock = {QStringLiteral("SUITE_CLOCK=2024-03-15T10:00:00")};
+    const QString kp = QStringLiteral("save 0 K+N %1 %2 10 102=10").arg(kParty).arg(kAccount);
+    // The KW's counter is never below the last KP's: its keys moved in come last among them.
+    KasSave last = document(QStringLiteral("K+N"), 10, 1);
+    ASSERT_EQ(kas__Save(last), KAS_SAVED);
+    std::int32_t held = last.numwew.left(6).toInt();
+    int idf = 102;
+    for (const char* point : {"kasa-header:1", "kasa-commit:1"}) {
+        SCOPED_TRACE(point);
+        z4refresh(hKasa);
+        z4refresh(hDokument);
+        KasSave kw = document(QString(), -10, 1);
+        kw.lines[0].idf = idf++;
+        ASSERT_EQ(kas__Save(kw), KAS_SAVED);
+        z4flush(0);
+        ASSERT_NO_FATAL_FAILURE(saveKilledAt(
+            point, QStringLiteral("save %1 K+N %2 %3 10").arg(kw.headerRec).arg(kParty).arg(kAccount), clock));
+        const auto kasa = fileRecords(file("KASA.DBF")), dok = fileRecords(file("DOKUMENT.DBF"));
+        const auto unchanged = [&](const char* name, const std::vector<QByteArray>& was) {
+            // Records the refused save appended are removed again.
+            const auto now = fileRecords(file(name));
+            ASSERT_GE(now.size(), was.size()) << name;
+            for (std::size_t i = 0; i < was.size(); ++i) EXPECT_EQ(now[i], was[i]) << name << " " << i + 1;
+            for (std::size_t i = was.size(); i < now.size(); ++i)
+                EXPECT_TRUE(now[i].startsWith('*') && now[i].mid(1).trimmed().isEmpty()) << name << " " << i + 1;
+        };
+        const auto refusedWithTheMessage = [&] {
+            bool shown = false;
+            for (const ib7seam::Box& b : ib7seam::readLog(boxLog()))
+                shown = shown || b.title == trtext::numberingUndecided;
+            return shown;
+        };
+        {
+            QFile::remove(boxLog());
+            testsupport::PeerProcess b;
+            ASSERT_TRUE(startPeer(b, clock, "OK", QStringLiteral("KOWALSKI"), QStringLiteral("STAN2")));
+            EXPECT_TRUE(b.ask(QStringLiteral("expire %1").arg(B4_KASA)).startsWith(QStringLiteral("expired ")));
+            EXPECT_EQ(b.ask(kp), QStringLiteral("saved 1 0 "));
+            b.finish();
+            EXPECT_TRUE(refusedWithTheMessage()) << boxesShown().toStdString();
+            unchanged("KASA.DBF", kasa);
+            unchanged("DOKUMENT.DBF", dok);
+        }
+        {
+            QFile::remove(boxLog());
+            testsupport::PeerProcess c;
+            ASSERT_TRUE(startDocumentsPeer(c, QStringLiteral("STAN3"), "OK", clock));
+            EXPECT_TRUE(c.ask(QStringLiteral("expire 3")).startsWith(QStringLiteral("expired ")));
+            const QString invoice = c.ask(QStringLiteral("invoice 2 1"));
+            EXPECT_TRUE(invoice.startsWith(QStringLiteral("saved ")) && !invoice.startsWith(QStringLiteral("saved 0 ")))
+                << invoice.toStdString();
+            c.finish();
+            EXPECT_TRUE(refusedWithTheMessage()) << boxesShown().toStdString();
+            unchanged("KASA.DBF", kasa);
+            unchanged("DOKUMENT.DBF", dok);
+        }
+        {
+            testsupport::PeerProcess a;
+            ASSERT_TRUE(startPeer(a, clock, "OK"));
+            EXPECT_EQ(a.ask(QStringLiteral("check 4")), QStringLiteral("checked 1"));
+            a.finish();
+        }
+        testsupport::PeerProcess b;
+        ASSERT_TRUE(startPeer(b, clock, "OK", QStringLiteral("KOWALSKI"), QStringLiteral("STAN2")));
+        const QString saved = b.ask(kp);
+        b.finish();
+        ASSERT_TRUE(saved.startsWith(QStringLiteral("saved 0 "))) << saved.toStdString();
+        // The next number after the last one held, and each KP's number once.
+        EXPECT_EQ(saved.section(QLatin1Char(' '), 3),
+                  Num_KasFormat(Num_KasMask(QStringLiteral("+")), ++held, last.date, QStringLiteral("B")));
+        z4refresh(hKasa);
+        std::set<QString> numbers;
+        int kps = 0;
+        for (std::int16_t r = z4top(hKasa); r == 0; r = z4skip(hKasa, 1)) {
+            if (z4recNo(hKasa) == kw.headerRec) EXPECT_EQ(z4readStr(hKasa, F_KS_TYP), QStringLiteral("K-N"));
+            if (z4readStr(hKasa, F_KS_TYP) != QLatin1String("K+N") || z4readStr(hKasa, F_KS_NUMER).isEmpty()) continue;
+            ++kps;
+            EXPECT_TRUE(numbers.insert(z4readStr(hKasa, F_KS_NUMER)).second)
+                << z4readStr(hKasa, F_KS_NUMER).toStdString();
+        }
+        EXPECT_TRUE(numbers.count(saved.section(QLatin1Char(' '), 3)) == 1) << saved.toStdString();
+        EXPECT_EQ(static_cast<std::size_t>(kps), numbers.size());
         if (HasFailure()) break;
     }
 }
