@@ -68,6 +68,8 @@ constexpr int F_TT_ILOSC = 6;
 constexpr int F_TT_CENA = 7;
 // TOW_PZ
 constexpr int F_PZ_ILE = 11;
+constexpr int F_PZ_ILEROZ = 12;
+constexpr int F_PZ_ILESPRZ = 14;
 constexpr int F_PZ_CDATAW = 15;
 constexpr int F_PZ_CCENA2 = 16;
 
@@ -284,8 +286,7 @@ std::int16_t tow__ReadLine(dbHndl h, std::int32_t rec, std::int32_t row, int whi
     } else if ((kind == QLatin1String("S") || kind == QLatin1String("F")) && source && d.IDF2 != 0) {
         if (seekLot(d.IDF2, line.POZ, line.EXPOZ)) {
             line.lotRec = z4recNo(hTowPz);
-            const Money ile = toMoney(z4readDouble(hTowPz, F_PZ_ILE));
-            line.qty = ile.isNegative() ? Money() : ile;
+            line.qty = tow__LotLeft();
         }
     }
     if (seekCard(line.IDT)) {
@@ -377,6 +378,14 @@ std::int16_t tow__LoadLines(std::int32_t srcId, const QString& kind, const QStri
         }
     }
     return dokSrcLines.count == 0 ? -1 : 0;
+}
+
+Money tow__LotLeft()
+{
+    const Money used
+        = std::max(toMoney(z4readDouble(hTowPz, F_PZ_ILESPRZ)), toMoney(z4readDouble(hTowPz, F_PZ_ILEROZ)));
+    const Money left = toMoney(z4readDouble(hTowPz, F_PZ_ILE)) - used;
+    return left.isNegative() ? Money() : left;
 }
 
 Money tow__DefaultPrice(std::int32_t goods)

@@ -176,6 +176,10 @@ void tow__FindMagRec(std::int32_t warehouse, std::int32_t row);
 // The goods item's last delivery (its lot in TOW_PZ; flags 1 TOW_DOK on its receipt line,
 // 2 DOKUMENT on its receipt, 4 OSOBY on its supplier): 0 when found and positioned.
 std::int16_t tow__LastDelivery(int flags, std::int32_t goods);
+// What is left of the current TOW_PZ lot to return to its supplier: the lot's quantity
+// (what it received, less what the returns saved took back) less the larger of what was
+// issued from it and what was settled, never below 0.
+Money tow__LotLeft();
 // The default price of a new line of the goods item for the open document's kind.
 Money tow__DefaultPrice(std::int32_t goods);
 // True for a goods group whose dictionary entry marks services.

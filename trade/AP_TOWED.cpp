@@ -48,10 +48,6 @@ constexpr int F_TD_CENA = 9;
 // TOW_KPL
 constexpr int F_KP_IDT = 2;
 constexpr int F_KP_ILOSC = 4;
-// TOW_PZ
-constexpr int F_PZ_ILE = 11;
-constexpr int F_PZ_ILEROZ = 12;
-constexpr int F_PZ_ILESPRZ = 14;
 // OSOBY
 constexpr int F_OS_KOD = 27;
 // DOKUMENT
@@ -131,17 +127,6 @@ Money typedNumber(const QString& text)
 }
 
 Money round2(Money v) { return pj4round(3, v); }
-
-// What is left of the current lot to return: the lot's quantity (what it received, less
-// what the returns saved took back) less the larger of what was issued from it and what
-// was settled, never below 0.
-Money lotLeft()
-{
-    const Money used
-        = std::max(toMoney(z4readDouble(hTowPz, F_PZ_ILESPRZ)), toMoney(z4readDouble(hTowPz, F_PZ_ILEROZ)));
-    const Money left = toMoney(z4readDouble(hTowPz, F_PZ_ILE)) - used;
-    return left.isNegative() ? Money() : left;
-}
 
 // The percent of the discount from base to price, to 0.01.
 Money discountOf(Money base, Money price)
@@ -427,7 +412,7 @@ QString enterQty(std::int32_t row, const QString& text)
         }
     }
     if (d.returnMode && line.lotRec > 0 && hTowPz != 0 && z4go(hTowPz, line.lotRec) == 0) {
-        Money top = lotLeft();
+        Money top = tow__LotLeft();
         if (d.dokState == QLatin1String("Z")) top += line.storedQty;
         cut(top);
     }
@@ -714,7 +699,7 @@ QString tow__CellText(int field, std::int32_t row, int source)
         }
         case 55: {
             if (!lineLot(line)) return QString();
-            Money left = lotLeft();
+            Money left = tow__LotLeft();
             if (d.dokState == QLatin1String("Z")) left += line.storedQty;
             return qtyText(left, line.JEDNOSTKA);
         }

@@ -156,6 +156,7 @@ std::int32_t g4_writeRow(g4tHandle t, int row)
     spy7work(g, spy7::kWrite);
     const int keptRow = g->row(), keptCol = g->col();
     std::int32_t r = g4rowRecNo(t, row);
+    const bool newRow = r <= 0;
     evntL[0] = r;
     if (r > 0) {
         if (z4prepareWrite(db, r) != 0) return -5;
@@ -189,15 +190,42 @@ std::int32_t g4_writeRow(g4tHandle t, int row)
     z4fillDefaults(db);
     evntI[0] = t;
     raiseEvent(EVNT_WRITE_PREPARED, EVSRC_GRID, db);
+    const QString rowRecText = cellText(g, row, 0);
     setCell(g, row, 0, QString::number(r));
+    // A number too wide for its field is refused by the data layer, which tells the user;
+    // the row is then not written in part: its record keeps what it held (a new row's
+    // appended record is deleted again), the program hears of a failed write and the row
+    // stays in edit over what was typed, as a write the program refuses with the user kept
+    // on the row does.
+    const QString image = z4readRecord(db);
+    const std::int32_t refusedBefore = z4refusedWrites();
+    const auto refused = [&] {
+        if (z4refusedWrites() == refusedBefore) return false;
+        z4writeRecord(image, db);
+        if (newRow) {
+            // The record appended for the row goes: the row is still a new one.
+            z4delete(db);
+            z4flush(db);
+            if (LiveTbl* again = live(t)) setCell(again->grid, row, 0, rowRecText);
+        }
+        // The program's write ends as a failed one.
+        raiseEvent(EVNT_WRITE_FAILED, EVSRC_GRID, db);
+        if (LiveTbl* again = live(t))
+            makeCurrent(again->grid, std::min(keptRow, again->grid->rows() - 1),
+                        std::min(keptCol, again->grid->cols() - 1));
+        spy7idle();
+        return true;
+    };
     for (int i = 1; i <= l->colCount; ++i) {
         const ColDef& c = l->cols[size_t(i)];
         if (c.field <= 0) continue;
         evntS[4] = c.tag;
         z4writeText(cellText(g, row, i), db, c.field);
     }
+    if (refused()) return -5;
     evntI[0] = t;
     raiseEvent(EVNT_WRITE_FIELDS, EVSRC_GRID, db);
+    if (refused()) return -5;
     z4flush(db);
     raiseEvent(EVNT_WRITE_DONE, EVSRC_GRID, db);
     makeCurrent(g, std::min(keptRow, g->rows() - 1), std::min(keptCol, g->cols() - 1));

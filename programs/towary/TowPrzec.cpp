@@ -260,6 +260,7 @@ int tw_Reprice()
             != IB7_YES)
         return 1;
     const dbHndl h = hTowHurt;
+    int notRepriced = 0; // goods items that kept their prices: a new price did not fit
     forms::WaitCursor hourglass;
     {
         db4KeepState keep(g4tableDb(twGoodsTable));
@@ -273,7 +274,11 @@ int tw_Reprice()
         tw_WalkShownGoods(
             [&] {
                 // Written without a flush: the next move writes the record and keeps the
-                // file lock, which the flush at the end lets go.
+                // file lock, which the flush at the end lets go. A price too wide for its
+                // field is refused by the data layer with its box; the item then keeps
+                // every price it had, not a new net beside an old gross.
+                const QString before = z4readRecord(h);
+                const std::int32_t refusedBefore = z4refusedWrites();
                 const int slot = int(z4readLong(h, F_VAT));
                 if (kinds & 4) {
                     const TwPricePair p
@@ -293,6 +298,10 @@ int tw_Reprice()
                         z4writeDouble(p.gross, h, F_CENADETB);
                     }
                 }
+                if (z4refusedWrites() != refusedBefore) {
+                    z4writeRecord(before, h);
+                    ++notRepriced;
+                }
             },
             [&](int n) {
                 ib7showWait(text + QStringLiteral("\r\n\r\nPrzeceniono ") + QString::number(n)
@@ -301,8 +310,16 @@ int tw_Reprice()
         z4flush(h);
         z4unlock(h);
     }
-    ib7showWait(QStringLiteral("Przecena towarów i usług\r\n\r\nObliczenia zakończone pomyślnie..."));
+    if (notRepriced == 0) {
+        ib7showWait(QStringLiteral("Przecena towarów i usług\r\n\r\nObliczenia zakończone pomyślnie..."));
+        tw_RefreshGrid();
+        ib7close();
+        return 0;
+    }
     tw_RefreshGrid();
     ib7close();
+    ib7show(48, QStringLiteral("Przecena towarów i usług zakończona: nie przeceniono %1 pozycji.").arg(notRepriced),
+            QStringLiteral("Nowe ceny tych towarów nie mieszczą się w polach cen, więc zachowały dotychczasowe ceny. "
+                           "Pozostałe towary zostały przecenione."));
     return 0;
 }

@@ -35,7 +35,8 @@ public:
 };
 
 // "=TOWPRZEC": 0 done or cancelled, 1 refused by the parameters, 50 the goods table could
-// not be locked.
+// not be locked. A goods item a new price of which does not fit its field keeps all its
+// prices; the run then ends with a box that counts such items instead of the success text.
 int tw_Reprice();
 
 // The rounding entry's mode of pj4round and whether the gross price is the rounded one;

@@ -468,6 +468,62 @@ TEST_F(LineEntryTest, ReturnToSupplierFromLots)
     EXPECT_EQ(boxTitles(), trtext::receiptLineTwice.arg(1));
 }
 
+// A return to the supplier stops at what is left of the lot on either road: a line whose
+// receipt is chosen by its number, and a line taken from the receipt's own lines in a return
+// made from that receipt. Each row sets the lot and types 6.
+TEST_F(LineEntryTest, ReturnToSupplierStopsAtTheLotsRestOnEveryRoad)
+{
+    appendDok({"P", "ZS  G1", 30});
+    appendLine({30, 1, ids::goodsA, 10, 0.4});
+    const std::int32_t lot = appendLot(30, 1, ids::goodsA, 10, "", 0);
+    struct Case {
+        const char* what;
+        bool fromReceipt;
+        double ile, issued, settled;
+        const char* left;
+    };
+    const Case cases[] = {
+        {"line entry, nothing used", false, 5, 0, 0, "5"},
+        {"from the receipt, nothing used", true, 5, 0, 0, "5"},
+        {"line entry, issued", false, 5, 2, 0, "3"},
+        {"from the receipt, issued", true, 5, 2, 0, "3"},
+        {"line entry, settled beyond issued", false, 5, 2, 4, "1"},
+        {"from the receipt, settled beyond issued", true, 5, 2, 4, "1"},
+        {"line entry, all used", false, 5, 7, 0, "0"},
+        {"from the receipt, all used", true, 5, 7, 0, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(z4go(hTowPz, lot), 0);
+        put(hTowPz, "ILE", c.ile);
+        put(hTowPz, "ILESPRZ", c.issued);
+        put(hTowPz, "ILEROZ", c.settled);
+        z4flush(hTowPz);
+        newDok("S");
+        if (c.fromReceipt) {
+            OpenDok.connMode = 1;
+            OpenDok.IDF2 = 30;
+            OpenDok.returnMode = false;
+            OpenDok.prof.sourceLines = 1;
+            ASSERT_EQ(tow__LoadLines(30, QStringLiteral("P")), 0);
+            ASSERT_EQ(dokSrcLines.count, 1);
+            EXPECT_EQ(dokSrcLines[1].qty, m(c.left));
+            ASSERT_EQ(type(32, "A-100"), QStringLiteral("2"));
+            EXPECT_EQ(dokLines[1].srcLine, 1);
+            EXPECT_EQ(dokLines[1].qty, m(c.left));
+        } else {
+            OpenDok.returnMode = true;
+            ASSERT_EQ(type(32, "A-100"), QStringLiteral("2"));
+            ASSERT_NE(seedVPz({{ids::goodsA, 30, 1, "PZ/1/24", 10, 3, 4, 0.4, lot}}), 0);
+            ASSERT_EQ(type(51, "PZ/1/24"), QStringLiteral("0"));
+            EXPECT_EQ(tow__CellText(55, 1, 0), QString::fromLatin1(c.left));
+        }
+        EXPECT_EQ(type(35, "6"), QStringLiteral("2"));
+        EXPECT_EQ(dokLines[1].qty, m(c.left));
+        boxTitles();
+    }
+}
+
 TEST_F(LineEntryTest, PriceColumnFlagWord)
 {
     struct Case {

@@ -542,6 +542,55 @@ TEST_F(PendingTest, UndoOnATableFileGridShowsTheRowsOwnRecord)
     EXPECT_EQ(rec(6), 5);
 }
 
+// A number too wide for its field typed beside a name, on an existing row and on a new one:
+// the data layer's box, the user kept on the row in edit, the program's write ended as a
+// failed one and nothing of the row written (a new row leaves no live record); the undo
+// item gives the row up.
+TEST_F(PendingTest, ARowWithANumberTooWideIsNotWrittenInPart)
+{
+    open(20, G4K_FILE);
+    const int newRow = addIcon(QStringLiteral("=NEW"));
+    forms::Menu* undo = settingsItem(QStringLiteral("UNDO"));
+    ib7seam::enable();
+    ib7seam::setDefault(IB7_OK);
+    const auto live = [this] {
+        int n = 0;
+        for (std::int32_t r = 1; r <= z4recCount(h); ++r) n += (z4go(h, r), z4deleted(h) == 0);
+        return n;
+    };
+    const QString name = onDisk(3, 2), amount = onDisk(3, 3);
+    for (const bool isNew : {false, true}) {
+        SCOPED_TRACE(isNew ? "a new row" : "an existing row");
+        const int row = isNew ? 5 : 3;
+        if (isNew) {
+            clickCell(row, 1);
+            clickIcon(newRow);
+        }
+        ib7seam::clearBoxes();
+        const int failed = count(EVNT_WRITE_FAILED), done = count(EVNT_WRITE_DONE);
+        typeInto(row, 2, QStringLiteral("Za szeroka"));
+        typeInto(row, 3, QStringLiteral("12345678901")); // 14 characters with the decimals: the field holds 12
+        clickCell(8, 2);
+        EXPECT_EQ(g()->row(), row);
+        EXPECT_EQ(g4tbl(t)->editState, isNew ? G4E_NEW : G4E_EXISTING);
+        EXPECT_EQ(count(EVNT_WRITE_FAILED), failed + 1) << "the program's write ends as a failed one";
+        EXPECT_EQ(count(EVNT_WRITE_DONE), done);
+        ASSERT_EQ(ib7seam::boxes().size(), 1u);
+        EXPECT_TRUE(ib7seam::boxes()[0].title.endsWith(QStringLiteral(" nie mieści się w polu DOCS.AMT.")))
+            << ib7seam::boxes()[0].title.toStdString();
+        EXPECT_EQ(live(), 20);
+        EXPECT_EQ(onDisk(3, 2), name);
+        EXPECT_EQ(onDisk(3, 3), amount);
+        EXPECT_EQ(rec(row), isNew ? 0 : 3);
+        chooseAtPlace(*undo);
+        EXPECT_EQ(g4tbl(t)->editState, 0);
+        EXPECT_EQ(cell(row, 2), isNew ? QString() : name);
+        clickCell(8, 2);
+        EXPECT_EQ(g()->row(), 8);
+        EXPECT_EQ(live(), 20);
+    }
+}
+
 TEST_F(PendingTest, AnAbandonedLoadLeavesNoMarksOfTheRowsItReplaced)
 {
     openMemory(5);

@@ -185,6 +185,74 @@ TEST_F(TwTools, RepricingTheOnePrice)
     EXPECT_DOUBLE_EQ(price(1, F_CENADET), 20.0);
 }
 
+// A new net price that fits beside a gross that does not (the prices hold 99999,99), on
+// every road: the data layer's box, and the goods item keeps both prices as they were.
+// The global re-pricing re-prices the others and counts what it left; the typed row stays
+// in edit, and a fitting correction is written.
+TEST_F(TwTools, APriceTooWideLeavesTheGoodsItemAsItWas)
+{
+    std::unique_ptr<FormDriver> d;
+    ASSERT_NO_FATAL_FAILURE(goodsShown(2, d, 1));
+    forms::Grid& g = *twWindow()->DTable1;
+    const int row = g.fixedRows();
+    struct Case {
+        const char* what;
+        bool repricing; // else the net typed into goods 1's cell
+    };
+    const Case cases[] = {{"global re-pricing by -50", true}, {"the grid's typed cell", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        goodsFields(1, {{"VAT", 1}, {"CENA", 60000.0}, {"CENAB", 73800.0}, {"CENADET", 20.0}, {"CENADETB", 24.6}});
+        goodsFields(2, {{"VAT", 1}, {"CENA", 10.0}, {"CENAB", 12.3}, {"CENADET", 20.0}, {"CENADETB", 24.6}});
+        g4refresh(twGoodsTable);
+        forms::testing::settle();
+        ib7seam::enable();
+        ib7seam::setDefault(IB7_OK);
+        ib7seam::clearBoxes();
+        if (c.repricing) {
+            fr7seam::enable();
+            fr7seam::step(QStringLiteral("TowPrzec key OperText(0) KEY_END"));
+            fr7seam::step(QStringLiteral("TowPrzec key OperText(0) KEY_BACK"));
+            fr7seam::step(QStringLiteral("TowPrzec key OperText(0) KEY_BACK"));
+            fr7seam::step(QStringLiteral("TowPrzec type OperText(0) -50"));
+            fr7seam::step(QStringLiteral("TowPrzec click TowCheck(1)"));
+            fr7seam::step(QStringLiteral("TowPrzec command =OK"));
+            tw_Command(QStringLiteral("=TOWPRZEC"), 0);
+            fr7seam::disable();
+        } else {
+            typeCell(*d, F_CENA, QStringLiteral("90000"));
+            ib7seam::answer(IB7_YES); // "Zakończenie edycji towaru, czy zapisać zmiany?"
+            d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+            forms::testing::settle();
+            EXPECT_EQ(g4tbl(twGoodsTable)->editState, G4E_EXISTING);
+            EXPECT_EQ(g.row(), row);
+        }
+        QStringList titles;
+        for (const auto& b : ib7seam::boxes())
+            if (b.kind == QLatin1String("modal")) titles << b.title;
+        ASSERT_GE(titles.size(), 1);
+        EXPECT_EQ(titles.filter(QStringLiteral("nie mieści się w polu TOW_HURT.CENAB")).size(), 1)
+            << titles.join(QLatin1Char('|')).toStdString();
+        EXPECT_DOUBLE_EQ(price(1, F_CENA), 60000.0);
+        EXPECT_DOUBLE_EQ(price(1, F_CENAB), 73800.0);
+        if (c.repricing) {
+            EXPECT_EQ(titles.last(), QStringLiteral("Przecena towarów i usług zakończona: nie przeceniono 1 pozycji."));
+            EXPECT_DOUBLE_EQ(price(2, F_CENA), 15.0);
+            EXPECT_DOUBLE_EQ(price(2, F_CENAB), 18.45);
+        } else {
+            typeCell(*d, F_CENA, QStringLiteral("50000"));
+            ib7seam::answer(IB7_YES);
+            d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+            forms::testing::settle();
+            EXPECT_EQ(g4tbl(twGoodsTable)->editState, G4E_NONE);
+            EXPECT_DOUBLE_EQ(price(1, F_CENA), 50000.0);
+            EXPECT_DOUBLE_EQ(price(1, F_CENAB), 61500.0);
+            d->key(QStringLiteral("DTable"), 1, Qt::Key_Up);
+            forms::testing::settle();
+        }
+    }
+}
+
 // The goods file held elsewhere: the re-pricing and the generator ask to try again; No
 // changes nothing, Yes after the other station let go does the work. While the other
 // holds the file, a row edit here is refused.
