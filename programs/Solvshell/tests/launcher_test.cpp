@@ -810,6 +810,96 @@ TEST_F(Launcher, NewLoginHelpAndTheEnd)
     EXPECT_EQ(ends, 2);
 }
 
+// A change of user logs the next user in only once the previous user's programs have
+// ended. A program that ends on the announcement gives the login at once; one still running
+// past the wait's limit gives a box naming it that asks whether to wait on: "Tak" waits
+// again and the login comes once it has ended, "Nie" gives the change up and the user
+// logged in stays, with his rights and his menus, the program still running.
+TEST_F(Launcher, ChangeOfUserWaitsOnForTheProgramsOfThePreviousUser)
+{
+    a4AdminId = QStringLiteral("ADMIN");
+    a4AdminPassword = a4HashPassword(QStringLiteral("admin1"));
+    ASSERT_EQ(a4WriteSysFile(false), 0);
+    userWithRights({});
+    QuickFrm& b = bar();
+    struct Case {
+        const char* program;
+        const char* mode; // "leave": it ends on the announcement
+        ib7Answer answer; // to the box; 0: no box
+        const char* box;
+    };
+    for (const Case& c :
+         {Case{"towary", "leave", 0, nullptr},
+          Case{"rozlicz", nullptr, IB7_YES, "Nie zakończył jeszcze pracy program: Rozliczenia. Czekać dalej?"},
+          Case{"kasa", nullptr, IB7_NO, "Nie zakończył jeszcze pracy program: Płatności. Czekać dalej?"}}) {
+        SCOPED_TRACE(c.program);
+        userWithRights({});
+        sh4GateMenus();
+        ib7seam::clearBoxes();
+        fr7seam::enable();
+        const QString name = QString::fromLatin1(c.program);
+        const QString exe = prog + QLatin1Char('/') + name;
+        const QString log = peer(name, c.mode);
+        ASSERT_TRUE(QProcess::startDetached(exe, {}));
+        ASSERT_TRUE(waitUntil([&] { return count(log, "linked") == 1 && sh4linkedPrograms() == 1; }));
+        const int broadcasts = sh4broadcastCount();
+        // The program that ends on the announcement has ended before the suite's clock has
+        // moved on: the announcement made, the clock stands until its link is gone.
+        QTimer hold;
+        hold.setInterval(0);
+        QObject::connect(&hold, &QTimer::timeout, [&] {
+            if (sh4broadcastCount() == broadcasts) return;
+            hold.stop();
+            EXPECT_TRUE(waitUntil([] { return sh4linkedPrograms() == 0; }));
+        });
+        if (c.answer == 0) hold.start();
+        // "Tak": the program ends while the box is up.
+        ib7seam::onShown([&](InfoBoxFrm&) {
+            if (c.answer != IB7_YES) return;
+            QFile::remove(exe);
+            EXPECT_TRUE(waitUntil([] { return sh4linkedPrograms() == 0; }));
+        });
+        if (c.answer) ib7seam::answer(c.answer);
+        int linkedAtLogin = -1;
+        fr7seam::onShown([&](forms::Form& f) {
+            if (dynamic_cast<PassFrm*>(&f)) linkedAtLogin = sh4linkedPrograms();
+        });
+        const bool loggedIn = c.answer != IB7_NO;
+        if (loggedIn)
+            for (const char* step :
+                 {"PassFrm type Input(0) ADMIN", "PassFrm type Input(1) admin1", "PassFrm command =OK"})
+                fr7seam::step(QString::fromLatin1(step));
+        const std::int64_t start = sysclock::tickMs();
+        command(b, QStringLiteral("LOGIN"));
+        hold.stop();
+        ib7seam::onShown(nullptr);
+        fr7seam::onShown(nullptr);
+        EXPECT_EQ(sh4broadcastCount(), broadcasts + 1);
+        EXPECT_EQ(boxTitles(), c.box ? QStringList{QString::fromUtf8(c.box)} : QStringList{});
+        if (c.answer) {
+            EXPECT_GE(sysclock::tickMs() - start, 30000);
+            ASSERT_EQ(ib7seam::boxes().size(), 1u);
+            EXPECT_EQ(ib7seam::boxes()[0].buttons.size(), 2u);
+        }
+        EXPECT_EQ(fr7seam::pendingSteps(), 0);
+        EXPECT_EQ(ends, 0);
+        if (loggedIn) {
+            EXPECT_EQ(linkedAtLogin, 0);
+            EXPECT_EQ(a4User.USERACCESS, QString(150, QLatin1Char('1')));
+            EXPECT_TRUE(dm7find(b, QStringLiteral("<ADM1>"))->visible());
+        } else {
+            EXPECT_EQ(linkedAtLogin, -1);
+            EXPECT_EQ(a4User.USERNAME, QStringLiteral("KOWALSKI"));
+            EXPECT_EQ(a4User.USERACCESS, QString(150, QLatin1Char('0')));
+            EXPECT_FALSE(dm7find(b, QStringLiteral("<ADM1>"))->visible());
+            EXPECT_EQ(sh4linkedPrograms(), 1);
+            EXPECT_EQ(count(log, "end"), 0);
+            QFile::remove(exe);
+            ASSERT_TRUE(waitUntil([] { return sh4linkedPrograms() == 0; }));
+        }
+    }
+}
+
 class Options : public Launcher {
 protected:
     OptFrm& open()
