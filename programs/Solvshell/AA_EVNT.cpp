@@ -392,12 +392,66 @@ void sh4RestoreLogin(const sh4LoggedIn& kept)
     if (quickFrmExists() && sh4.menuShown) sh4GateMenus();
 }
 
+namespace {
+
+// The programs that still run, as the bar's "&Aplikacje" menu names them ("Rozliczenia"),
+// else by the names they run under.
+QStringList runningProgramsNamed()
+{
+    QStringList named;
+    for (const QString& name : sh4runningPrograms()) {
+        forms::Menu* entry
+            = quickFrmExists() ? dm7find(quickFrm(), QStringLiteral("<C RUN,") + name + QLatin1Char('>')) : nullptr;
+        named << (entry ? entry->caption().remove(QLatin1Char('&')) : name);
+    }
+    return named;
+}
+
+// Past the wait's limit with programs still linked: whether the user waits on for them.
+// afterWait tells what comes once they have ended and what "Nie" does instead.
+bool waitOnForPrograms(const QString& afterWait)
+{
+    const QStringList names = runningProgramsNamed();
+    QString title;
+    if (names.size() == 1)
+        title = QStringLiteral("Nie zakończył jeszcze pracy program: ") + names[0];
+    else if (!names.isEmpty())
+        title = QStringLiteral("Nie zakończyły jeszcze pracy programy: ") + names.join(QStringLiteral(", "));
+    else if (sh4linkedPrograms() == 1)
+        title = QStringLiteral("Nie zakończył jeszcze pracy program połączony z systemem");
+    else
+        title = QStringLiteral("Nie zakończyły jeszcze pracy programy połączone z systemem (%1)")
+                    .arg(sh4linkedPrograms());
+    title += QStringLiteral(". Czekać dalej?");
+    suiteBeep();
+    ib7setNext(0, 1, QStringLiteral("PLG_WAITEND"));
+    return ib7show(36, title, QStringLiteral("Program może czekać na odpowiedź swojego użytkownika. ") + afterWait)
+        == IB7_YES;
+}
+
+} // namespace
+
+bool sh4WaitForProgramsAsking(const QString& afterWait)
+{
+    while (!sh4WaitForPrograms(0))
+        if (!waitOnForPrograms(afterWait)) return false;
+    return true;
+}
+
 void sh4NewLogin()
 {
+    const sh4LoggedIn before = sh4KeepLogin();
     sh4Broadcast();
     // The next user logs in once the programs have ended: a program that asks its user
-    // something at its end is answered by the user who worked in it.
-    sh4WaitForPrograms(0);
+    // something at its end is answered by the user who worked in it. Past the wait's limit
+    // the user is told which programs still run and waits on for them, or gives the change
+    // up: then the user logged in stays, as he was.
+    if (!sh4WaitForProgramsAsking(
+            QStringLiteral("Nowy użytkownik zostanie zalogowany dopiero po zakończeniu pracy wszystkich programów. "
+                           "'Nie' - zmiana użytkownika nie nastąpi, pracuje dalej dotychczasowy użytkownik."))) {
+        sh4RestoreLogin(before);
+        return;
+    }
     splashShown();
     const bool ok = a4Login(sh4DataSetName());
     splashGone();
@@ -423,15 +477,29 @@ void sh4SwitchDataSet(int n)
     const QString folder = ut7item(set, 2).trimmed();
     if (!folder.isEmpty()) ini4.dataFolder = ut7addSlash(folder);
     a4setFolders(ini4programFolder(), ini4posix(ini4.dataFolder));
-    sh4Broadcast();
-    splashShown();
     const sh4LoggedIn before = sh4KeepLogin();
-    if (!a4Login(name)) {
+    // The switch undone: the data folder, the user logged in and the bar's caption as they were.
+    auto undo = [&] {
         ini4.dataFolder = data;
         a4setFolders(ini4programFolder(), ini4posix(ini4.dataFolder));
         sh4RestoreLogin(before);
         splashGone();
         bar.setCaption(caption);
+    };
+    sh4Broadcast();
+    // As for a change of user: the login comes once the programs of the user logged in have
+    // ended, so that one asking its user something at its end is answered by him; "Nie" past
+    // the wait's limit undoes the switch.
+    if (!sh4WaitForProgramsAsking(
+            QStringLiteral("Zmiana danych nastąpi dopiero po zakończeniu pracy wszystkich programów. 'Nie' - "
+                           "zmiana danych nie nastąpi, pracuje dalej dotychczasowy użytkownik na dotychczasowych "
+                           "danych."))) {
+        undo();
+        return;
+    }
+    splashShown();
+    if (!a4Login(name)) {
+        undo();
         return;
     }
     if (sh4.menuShown) sh4GateMenus();

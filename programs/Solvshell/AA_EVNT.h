@@ -42,6 +42,11 @@ struct sh4LoggedIn {
 };
 sh4LoggedIn sh4KeepLogin();
 void sh4RestoreLogin(const sh4LoggedIn& kept);
+// After a broadcast: waits until no program holds the suite's line; past the wait's limit a
+// box names the programs still running and asks whether to wait on ("Tak" waits again).
+// afterWait ends the box's description: what follows the wait and what "Nie" does. Whether
+// the programs have ended (false: "Nie").
+bool sh4WaitForProgramsAsking(const QString& afterWait);
 void sh4NewLogin();
 void sh4About();
 

@@ -82,10 +82,13 @@ void sh4EndSteps()
     ut7modalRelease();
     sh4Broadcast();
     // The programs end on the broadcast: the suite manager goes once none of them holds
-    // its line any more (within the wait's limit), so that a program's end that asks
-    // the suite manager something is still answered. The bar stands meanwhile: a program
-    // that asks its user something at its end does so while the suite is still there.
-    sh4WaitForPrograms(0);
+    // its line any more, so that a program's end that asks the suite manager something is
+    // still answered. The bar stands meanwhile: a program that asks its user something at
+    // its end does so while the suite is still there, and past the wait's limit the user
+    // is asked whether to wait on for it ("Nie": the suite manager ends without it).
+    (void)sh4WaitForProgramsAsking(
+        QStringLiteral("SOLVANTA zakończy pracę dopiero po zakończeniu pracy wszystkich programów. 'Nie' - "
+                       "SOLVANTA zakończy pracę bez czekania na programy."));
     if (quickFrmExists()) quickFrm().hide();
     // From here every failure is left alone: the program ends in any case. The machine is
     // never shut down (ZamknijWin is only kept).

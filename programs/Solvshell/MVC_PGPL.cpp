@@ -10,6 +10,7 @@
 #include "ui/PlugFrm.h"
 #include "ui/T_ACCESS.h"
 
+#include "platform/dde/dde.h"
 #include "platform/forms/links.h"
 #include "platform/system/sysclock.h"
 #include "platform/system/sysproc.h"
@@ -151,11 +152,31 @@ int sh4linkedPrograms()
     return topic ? topic->linkCount(QStringLiteral("HotLine")) : 0;
 }
 
-void sh4WaitForPrograms(int minMs)
+bool sh4WaitForPrograms(int minMs)
 {
     const std::int64_t start = sysclock::tickMs();
     if (minMs > 0) ut7waitEvents(minMs);
     while (sh4linkedPrograms() > 0 && sysclock::tickMs() - start < kWaitLimitMs) ut7waitEvents(20);
+    return sh4linkedPrograms() == 0;
+}
+
+QStringList sh4runningPrograms()
+{
+    // Every program of the suite serves "<its name>|PlugT" while it runs; the suite
+    // manager's own topic is not one of them.
+    dde::ServerTopic* own = forms::serverLink(plugFrm()).server();
+    const QString self = own ? own->application() : forms::linkApplication();
+    QStringList names;
+    for (const QString& server : dde::listServers(2000)) {
+        const qsizetype bar = server.indexOf(QLatin1Char('|'));
+        if (bar <= 0) continue;
+        const QString application = server.left(bar);
+        if (server.mid(bar + 1).compare(QLatin1String("PlugT"), Qt::CaseInsensitive) != 0) continue;
+        if (application.compare(self, Qt::CaseInsensitive) == 0) continue;
+        names << application.toUpper();
+    }
+    names.removeDuplicates();
+    return names;
 }
 
 int sh4broadcastCount() { return g_broadcasts; }

@@ -7,8 +7,10 @@
 //   pgplRun("KASA", PGPL_START | PGPL_REPORT);   // the launcher command "RUN,KASA"
 //   sh4Broadcast();                              // "" then "THEEND" on HotLine
 //   sh4WaitForPrograms(0);                       // until no program holds HotLine (30 s at most)
+//   sh4runningPrograms();                        // {"ROZLICZ"}: the programs that still run
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 // Launcher flags.
@@ -25,9 +27,12 @@ int sh4AppState();
 // Sets HotLine to "" and then "THEEND"; pending events run.
 void sh4Broadcast();
 // After a broadcast: waits, events running, until no program holds a hot link on HotLine,
-// at least minMs and at most 30 s from the call.
-void sh4WaitForPrograms(int minMs);
+// at least minMs and at most 30 s from the call; whether none holds one any more.
+bool sh4WaitForPrograms(int minMs);
 // The programs holding a hot link on HotLine now.
 int sh4linkedPrograms();
+// The names (upper case, as the launcher's "RUN,<name>" has them) of the suite's programs
+// running now: the servers of a "<name>|PlugT" topic but the suite manager's own.
+QStringList sh4runningPrograms();
 // The broadcasts made so far.
 int sh4broadcastCount();

@@ -810,6 +810,197 @@ TEST_F(Launcher, NewLoginHelpAndTheEnd)
     EXPECT_EQ(ends, 2);
 }
 
+// A change of user, and a switch of data set with its login, log the next user in only
+// once the previous user's programs have ended. A program that ends on the announcement
+// gives the login at once; one still running past the wait's limit gives a box naming it
+// that asks whether to wait on: "Tak" waits again and the login comes once it has ended,
+// "Nie" gives the change up and the user logged in stays, with his rights and his menus,
+// the program still running; a switch given up keeps the data folder and the caption too.
+TEST_F(Launcher, ChangeOfUserWaitsOnForTheProgramsOfThePreviousUser)
+{
+    a4AdminId = QStringLiteral("ADMIN");
+    a4AdminPassword = a4HashPassword(QStringLiteral("admin1"));
+    ASSERT_EQ(a4WriteSysFile(false), 0);
+    const QString d3 = prog + QStringLiteral("/D3");
+    QDir().mkpath(d3);
+    ini::writeString(iniPath(), QStringLiteral("SOLVANTA"), QStringLiteral("PATH3"),
+                     QStringLiteral("Trzecie,") + prog + QStringLiteral("\\D3"));
+    ini4ReadShell();
+    userWithRights({});
+    QuickFrm& b = bar();
+    const QString paths = QStringLiteral("Zmienione zostały ścieżki dostępu do danych SOLVANTA. Nowe dane będą "
+                                         "dostępne w aplikacjach od momentu ich ponownego uruchomienia.");
+    struct Case {
+        const char* command; // "LOGIN" or a switch of data set
+        const char* program;
+        const char* mode; // "leave": it ends on the announcement
+        ib7Answer answer; // to the box; 0: no box
+        const char* box;
+    };
+    for (const Case& c :
+         {Case{"LOGIN", "towary", "leave", 0, nullptr},
+          Case{"LOGIN", "rozlicz", nullptr, IB7_YES, "Nie zakończył jeszcze pracy program: Rozliczenia. Czekać dalej?"},
+          Case{"LOGIN", "kasa", nullptr, IB7_NO, "Nie zakończył jeszcze pracy program: Płatności. Czekać dalej?"},
+          Case{"PATHS3", "osoby", nullptr, IB7_NO, "Nie zakończył jeszcze pracy program: Kontrahenci. Czekać dalej?"},
+          Case{"PATHS3", "duesbook", nullptr, IB7_YES,
+               "Nie zakończył jeszcze pracy program: Należności. Czekać dalej?"}}) {
+        SCOPED_TRACE(c.program);
+        const bool switching = QLatin1String(c.command) != QLatin1String("LOGIN");
+        userWithRights({});
+        sh4GateMenus();
+        ib7seam::clearBoxes();
+        fr7seam::enable();
+        const QString name = QString::fromLatin1(c.program);
+        const QString exe = prog + QLatin1Char('/') + name;
+        const QString log = peer(name, c.mode);
+        ASSERT_TRUE(QProcess::startDetached(exe, {}));
+        ASSERT_TRUE(waitUntil([&] { return count(log, "linked") == 1 && sh4linkedPrograms() == 1; }));
+        const int broadcasts = sh4broadcastCount();
+        const QString caption = b.caption(), folder = ini4.dataFolder, users = a4userFilePath();
+        const QByteArray settings = bytesOf(iniPath());
+        // The program that ends on the announcement has ended before the suite's clock has
+        // moved on: the announcement made, the clock stands until its link is gone.
+        QTimer hold;
+        hold.setInterval(0);
+        QObject::connect(&hold, &QTimer::timeout, [&] {
+            if (sh4broadcastCount() == broadcasts) return;
+            hold.stop();
+            EXPECT_TRUE(waitUntil([] { return sh4linkedPrograms() == 0; }));
+        });
+        if (c.answer == 0) hold.start();
+        // "Tak": the program ends while the box is up.
+        ib7seam::onShown([&](InfoBoxFrm&) {
+            if (c.answer != IB7_YES || sh4linkedPrograms() == 0) return;
+            QFile::remove(exe);
+            EXPECT_TRUE(waitUntil([] { return sh4linkedPrograms() == 0; }));
+        });
+        if (c.answer) ib7seam::answer(c.answer);
+        int linkedAtLogin = -1;
+        fr7seam::onShown([&](forms::Form& f) {
+            if (dynamic_cast<PassFrm*>(&f)) linkedAtLogin = sh4linkedPrograms();
+        });
+        const bool loggedIn = c.answer != IB7_NO;
+        if (loggedIn) {
+            for (const char* step :
+                 {"PassFrm type Input(0) ADMIN", "PassFrm type Input(1) admin1", "PassFrm command =OK"})
+                fr7seam::step(QString::fromLatin1(step));
+            // The switch's new folders are told in a box of their own.
+            if (switching) ib7seam::answer(IB7_OK);
+        }
+        const std::int64_t start = sysclock::tickMs();
+        command(b, QString::fromLatin1(c.command));
+        hold.stop();
+        ib7seam::onShown(nullptr);
+        fr7seam::onShown(nullptr);
+        const bool pathsTold = switching && loggedIn;
+        EXPECT_EQ(sh4broadcastCount(), broadcasts + (pathsTold ? 2 : 1));
+        QStringList boxes;
+        if (c.box) boxes << QString::fromUtf8(c.box);
+        if (pathsTold) boxes << paths;
+        EXPECT_EQ(boxTitles(), boxes);
+        if (c.answer) {
+            EXPECT_GE(sysclock::tickMs() - start, 30000);
+            ASSERT_GE(ib7seam::boxes().size(), 1u);
+            EXPECT_EQ(ib7seam::boxes()[0].buttons.size(), 2u);
+        }
+        EXPECT_EQ(fr7seam::pendingSteps(), 0);
+        EXPECT_EQ(ends, 0);
+        if (loggedIn) {
+            EXPECT_EQ(linkedAtLogin, 0);
+            EXPECT_EQ(a4User.USERACCESS, QString(150, QLatin1Char('1')));
+            EXPECT_TRUE(dm7find(b, QStringLiteral("<ADM1>"))->visible());
+            if (switching) {
+                EXPECT_EQ(ini4.dataFolder, prog + QStringLiteral("\\D3\\"));
+                EXPECT_EQ(b.caption(), QStringLiteral("SOLVANTA (dane: Trzecie)"));
+                EXPECT_TRUE(iniText(iniPath()).contains(QStringLiteral("KatalogDanych=") + prog
+                                                        + QStringLiteral("\\D3\\\r\n")));
+            }
+        } else {
+            EXPECT_EQ(linkedAtLogin, -1);
+            EXPECT_EQ(a4User.USERNAME, QStringLiteral("KOWALSKI"));
+            EXPECT_EQ(a4User.USERACCESS, QString(150, QLatin1Char('0')));
+            EXPECT_FALSE(dm7find(b, QStringLiteral("<ADM1>"))->visible());
+            EXPECT_EQ(ini4.dataFolder, folder);
+            EXPECT_EQ(a4userFilePath(), users);
+            EXPECT_EQ(b.caption(), caption);
+            EXPECT_EQ(bytesOf(iniPath()), settings);
+            EXPECT_EQ(sh4linkedPrograms(), 1);
+            EXPECT_EQ(count(log, "end"), 0);
+            QFile::remove(exe);
+            ASSERT_TRUE(waitUntil([] { return sh4linkedPrograms() == 0; }));
+        }
+    }
+}
+
+// The suite's end waits for the programs as long as the user will: a program still running
+// past the wait's limit (asking its user something at its end) gives the box naming it, and
+// the bar stands meanwhile. "Tak" waits again and the bar goes once the program has ended;
+// "Nie" ends the suite manager with the program still running.
+TEST_F(Launcher, TheSuitesEndWaitsOnForTheProgramsWhileTheUserWill)
+{
+    a4setAllRights();
+    QuickFrm& b = bar();
+    struct Case {
+        const char* program;
+        ib7Answer answer;
+        const char* box;
+    };
+    for (const Case& c : {Case{"rozlicz", IB7_YES, "Nie zakończył jeszcze pracy program: Rozliczenia. Czekać dalej?"},
+                          Case{"kasa", IB7_NO, "Nie zakończył jeszcze pracy program: Płatności. Czekać dalej?"}}) {
+        SCOPED_TRACE(c.program);
+        b.show();
+        ib7seam::clearBoxes();
+        const QString name = QString::fromLatin1(c.program);
+        const QString exe = prog + QLatin1Char('/') + name;
+        const QString log = peer(name);
+        ASSERT_TRUE(QProcess::startDetached(exe, {}));
+        ASSERT_TRUE(waitUntil([&] { return count(log, "linked") == 1 && sh4linkedPrograms() == 1; }));
+        const int broadcasts = sh4broadcastCount();
+        // The bar stands at every box; "Tak" waits again, past another limit, and the
+        // program ends while the second box is up.
+        int shown = 0, shownAtBox = 0;
+        ib7seam::onShown([&](InfoBoxFrm&) {
+            ++shown;
+            if (b.visible()) ++shownAtBox;
+            if (c.answer != IB7_YES || shown < 2) return;
+            QFile::remove(exe);
+            EXPECT_TRUE(waitUntil([] { return sh4linkedPrograms() == 0; }));
+        });
+        ib7seam::answer(c.answer);
+        if (c.answer == IB7_YES) ib7seam::answer(IB7_YES);
+        // "Koniec" on the bar, the end running its steps (once in a program: registered
+        // again for each case).
+        resetProgramForTests();
+        ends = 0;
+        sh4Install([this] {
+            ++ends;
+            sh4EndSteps();
+        });
+        const std::int64_t start = sysclock::tickMs();
+        fr7click(*b.ExitB);
+        ib7seam::onShown(nullptr);
+        EXPECT_EQ(ends, 1);
+        EXPECT_EQ(sh4broadcastCount(), broadcasts + 1);
+        const QStringList boxes = boxTitles();
+        const qsizetype expected = c.answer == IB7_YES ? 2 : 1;
+        EXPECT_EQ(boxes, QStringList(expected, QString::fromUtf8(c.box)));
+        EXPECT_EQ(shownAtBox, expected);
+        EXPECT_GE(sysclock::tickMs() - start, 30000 * expected);
+        ASSERT_FALSE(ib7seam::boxes().empty());
+        EXPECT_TRUE(ib7seam::boxes()[0].description.endsWith(
+            QStringLiteral("'Nie' - SOLVANTA zakończy pracę bez czekania na programy.")));
+        EXPECT_FALSE(b.visible());
+        if (c.answer == IB7_YES) {
+            EXPECT_EQ(sh4linkedPrograms(), 0);
+        } else {
+            EXPECT_EQ(sh4linkedPrograms(), 1);
+            EXPECT_EQ(count(log, "end"), 0);
+            QFile::remove(exe);
+            ASSERT_TRUE(waitUntil([] { return sh4linkedPrograms() == 0; }));
+        }
+    }
+}
+
 class Options : public Launcher {
 protected:
     OptFrm& open()
