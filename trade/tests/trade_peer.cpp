@@ -2,7 +2,8 @@
 // folder of a test, driven one line at a time on its standard input, answering one line
 // on its standard output ("ready" once it has started).
 //
-//   trade_peer <folder> <station>
+//   trade_peer <folder> <station> [<index folder>]
+//   (the index folder, when given, is an installation's own; else the data folder's)
 //   open                   the engine's tables         -> "opened <1|0>"
 //   mag-open               MAGAZYNY alone              -> "mag-opened <1|0>"
 //   mag-init               mag4InitTable               -> "mag-init <result>"
@@ -65,6 +66,8 @@ int main(int argc, char** argv)
             ib7seam::setDefault(IB7_OK);
             a4setAllRights();
             tradetest::startWorkstation(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+            // argv ends with a null pointer: a third argument names the installation's indexes.
+            if (argv[3]) fl4.indexFolder = QDir(QString::fromLocal8Bit(argv[3])).absolutePath() + "\\";
         },
         [](const QStringList& w) {
             const QString& cmd = w[0];

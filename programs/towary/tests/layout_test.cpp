@@ -3000,6 +3000,62 @@ TEST_F(TwLayout, ColumnsInsertedFromThePopUp)
     EXPECT_FALSE(forms::testing::saveScreenshot(*twWindow(), QStringLiteral("towary_computed_columns")).isEmpty());
 }
 
+// A row of the column pop-up chosen while the cell editor holds a typed name (the pop-up
+// opened over the editor, as "=ADDCOL" would not: it finishes the row first): the name goes
+// into the row and the row is written (its save question answered Yes) before the column's
+// parameters window opens; the record's lock ends with the edit, so the other workstation
+// may lock it.
+TEST_F(TwLayout, APopUpRowOverATypedCellWritesTheRowFirst)
+{
+    dictionaryAndProducer();
+    tradetest::seedWarehouses();
+    mag4Reload(true);
+    std::unique_ptr<forms::testing::FormDriver> d;
+    goodsWithKeys(2, d, 2);
+    tw_DefColumnMenu();
+    testsupport::PeerProcess peer;
+    ASSERT_TRUE(peer.start(QStringLiteral("trade_peer"), {dir.path(), QStringLiteral("STAN2")}));
+    ASSERT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
+    ASSERT_EQ(peer.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+    forms::Grid& g = *twWindow()->DTable1;
+    toCell(*d, F_NAZWA);
+    const std::int32_t rec = g4rowRecNo(twGoodsTable, g.fixedRows());
+    ASSERT_GT(rec, 0);
+    d->type(QStringLiteral("DTable"), 1, QStringLiteral("P"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("rzed kolumna"));
+    forms::testing::processEvents();
+    ASSERT_TRUE(twWindow()->TEdit1->visible());
+    EXPECT_NE(peer.ask(QStringLiteral("lock TOW_HURT %1").arg(rec)), QStringLiteral("locked 0"));
+    ib7seam::enable();
+    ib7seam::clearBoxes();
+    ib7seam::answer(IB7_YES);
+    fr7seam::enable();
+    fr7seam::step(QStringLiteral("AddColParam command =ANULUJ"));
+    // What the parameters window finds when it opens: the questions asked, the edit's state.
+    std::size_t asked = 0;
+    int state = -1;
+    fr7seam::onShown([&](forms::Form&) {
+        asked = ib7seam::boxes().size();
+        state = g4tbl(twGoodsTable)->editState;
+    });
+    pm7Show(QString(), twWindow()->left() + 3000, twWindow()->top() + 1500);
+    forms::testing::settle();
+    EXPECT_TRUE(ib7seam::boxes().empty()) << "the row goes on until the pop-up's row is chosen";
+    ASSERT_TRUE(clickPopupEntry(1, QStringLiteral("Stan ilościowy (bieżący)")));
+    EXPECT_EQ(fr7seam::shown().size(), 1u);
+    fr7seam::disable();
+    EXPECT_EQ(asked, 1u);
+    EXPECT_EQ(state, G4E_NONE);
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_TRUE(ib7seam::boxes()[0].title.startsWith(QStringLiteral("Zakończenie edycji towaru, czy zapisać zmiany?")));
+    EXPECT_FALSE(twWindow()->TEdit1->visible());
+    EXPECT_EQ(g.cellText(g.fixedRows(), g4fieldCol(twGoodsTable, F_NAZWA)), QStringLiteral("Przed kolumna"));
+    EXPECT_EQ(peer.ask(QStringLiteral("goods-read %1").arg(rec)), QStringLiteral("name Przed kolumna"));
+    EXPECT_EQ(peer.ask(QStringLiteral("lock TOW_HURT %1").arg(rec)), QStringLiteral("locked 0"));
+    EXPECT_EQ(peer.ask(QStringLiteral("unlock")), QStringLiteral("unlocked"));
+    EXPECT_EQ(peer.finish(), 0);
+}
+
 namespace {
 
 // Columns of the field with the Tags inserted before the grid's first scrolling column and

@@ -18,19 +18,23 @@ the row shows its gross price, VAT rate and a number of the group's prefix; a de
 typed into its "Opis" cell opens the memo editor and is stored whole with the row; Ctrl+W
 and "Stan ilościowy (bieżący)" for warehouse 1 put that warehouse's stock into a new column
 of the grid; the demo's kit shows its three components in the kit window; Ctrl+B on a plain
-goods item and its sales mark in warehouse 1 block it there (its status icon shows the block),
-and the documents program then refuses it on a new invoice; before that, "Zmiana użytkownika"
+goods item and its sales mark in warehouse 1 block it there (its status icon shows the block);
+a net price typed into a goods row's cell is stored, and the record is free for a second
+workstation (trade_peer) again, whether the cell's editor is left by a click on another row,
+by Tab, by a resize of the window or by Ctrl+W of the column pop-up; the documents program then
+refuses the blocked item on a new invoice; before that, "Zmiana użytkownika"
 on the bar while a goods row is being edited ends the goods program at once, the row unsaved. On the list of a user's
 criterion (the notebooks), the selection letter Q marks and then clears only the listed goods,
 the list keeping its rows, and the filter builder is refused with its box. Every step is
 photographed; the grid's texts are read from the places
 file, the letters from the goods table.
 
-    towary_x_test.py <build folder> <screenshot folder>
+    towary_x_test.py <build folder> <screenshot folder> <trade_peer>
 """
 
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import time
@@ -38,9 +42,9 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "demodata", "tests"))
 import road  # noqa: E402 (the road's steps, keyboard and places)
-from road import SCREEN, Places, Pointer, check, wait_for  # noqa: E402
+from road import LIMIT, SCREEN, Places, Pointer, check, wait_for  # noqa: E402
 
-BUILD, SHOTS = sys.argv[1:3]
+BUILD, SHOTS, PEER = sys.argv[1:4]
 BIN = os.path.join(BUILD, "bin")
 CAPTION = "Kartoteka towarów i usług"
 SEL, NUMBER, NAME = 3, 4, 5  # the goods grid's columns before the optional fields
@@ -61,6 +65,44 @@ def ini_text(path):
         return f.read().decode("cp1250")
 
 
+def goods_records(data):
+    """The goods numbers (NRT) with their record numbers in the goods table, deleted records
+    counted in their places as the engine counts them."""
+    with open(os.path.join(data, "TOW_HURT.DBF"), "rb") as f:
+        raw = f.read()
+    count, header, size = struct.unpack("<IHH", raw[4:12])
+    at, pos, field = 32, 1, None
+    while raw[at] != 0x0D:
+        if raw[at:at + 11].split(b"\0")[0] == b"NRT":
+            field = (pos, raw[at + 16])
+        pos += raw[at + 16]
+        at += 32
+    check(field, "the goods number's field")
+    start = header + field[0]
+    return {raw[start + n * size:start + n * size + field[1]].decode("cp1250").strip(): n + 1 for n in range(count)}
+
+
+class Peer:
+    """Another workstation on the installation's data and indexes (trade_peer), a line in
+    and a line out."""
+
+    def __init__(self, tmp, env):
+        quiet = {k: v for k, v in env.items() if k not in ("SUITE_FORM_PLACES", "SUITE_TW_TRACE", "SUITE_DOK_TRACE")}
+        self.proc = subprocess.Popen([PEER, tmp, "STAN2", os.path.join(tmp, "INDEKSY")], stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, text=True, bufsize=1,
+                                     env=dict(quiet, QT_QPA_PLATFORM="offscreen"))
+        check(self.proc.stdout.readline().strip() == "ready", "the second workstation's start")
+
+    def ask(self, line):
+        self.proc.stdin.write(line + "\n")
+        self.proc.stdin.flush()
+        return self.proc.stdout.readline().strip()
+
+    def end(self):
+        self.proc.stdin.close()
+        check(self.proc.wait(LIMIT) == 0, "the second workstation's end")
+
+
 def main():
     os.makedirs(SHOTS, exist_ok=True)
     tmp = road.scratch("towaryx-")
@@ -69,6 +111,7 @@ def main():
     ini = os.path.join(prog, "Solvshell.ini")
     x = road.XServer(env)
     shell = None
+    peers = []
     place_file = os.path.join(tmp, "places")
     trace_file = os.path.join(tmp, "towary.trace")
     env.update({"SUITE_FORM_PLACES": place_file, "SUITE_TW_TRACE": trace_file,
@@ -600,6 +643,85 @@ def main():
         wait_for("the block's status icon", lambda: len(status_colours(1)) >= 3)
         r.shot("towary_x_31_blocked.png", env)
 
+        # Every road that ends the cell editor takes the typed price into the row first, and
+        # the record's lock ends with the edit: a goods item's net price typed into its cell
+        # (the second workstation is refused its record meanwhile), the editor left by a
+        # click on another row, by Tab (the cell shows the price, a click on another row then
+        # leaves the row), by a resize of the window through the window manager, by Ctrl+W
+        # of the column pop-up; the save question answered Yes: the goods record holds the
+        # price, and the second workstation locks it.
+        peer = Peer(tmp, env)
+        peers.append(peer)
+        check(peer.ask("open") == "opened 1", "the second workstation's tables")
+
+        def click_other_row(row):
+            g_, gr_ = grid()
+            r.click_at(*road.cell(r, g_, gr_, row + 2, NAME))
+
+        def by_tab(row):
+            r.keys.press("Tab")
+            wait_for("the typed price in the grid's cell after Tab", lambda: r.places.control(
+                "MVTblFrm", "TEdit", 1) is None and grid()[1]["cells"][row][price].strip() == typed)
+            click_other_row(row)
+        size = window()
+
+        def by_resize(row):
+            road.resize_window(r, CAPTION, size["w"], size["h"] - 80)
+            wait_for("the window resized", lambda: abs(window()["h"] - (size["h"] - 80)) <= 2)
+
+        def by_popup(row):
+            # Ctrl+W, the command that opens the column pop-up, finishes the row first.
+            r.keys.press("w", ctrl=True)
+
+        def editor_text():
+            return (r.places.control("MVTblFrm", "TEdit", 1) or {}).get("text") or ""
+        leaves = (("click", click_other_row), ("tab", by_tab), ("resize", by_resize), ("popup", by_popup))
+        price = price_column(r.places)
+        for n, (what, leave) in enumerate(leaves):
+            seek("Blok biurowy A4")
+            g_, gr_ = grid()
+            row = gr_["fixed"] + 1
+            number = gr_["cells"][row][NUMBER].strip()
+            rec = goods_records(data)[number]
+            typed = "%d,25" % (11 + n)
+            r.click_at(*road.cell(r, g_, gr_, row, price))
+            r.settle(0.3)
+            # The first letter opens the editor; the rest goes into it once it shows.
+            for part in (typed[:1], typed):
+                r.keys.type(part[len(editor_text()):])
+                wait_for("%r typed into the cell's editor" % part, lambda: editor_text() == part)
+            check(peer.ask("lock TOW_HURT %d" % rec) != "locked 0", "%s: the record locked by the edit" % what)
+            leave(row)
+
+            def stored():
+                try:
+                    return next(g_["CENA"] for g_ in road.table(data, "TOW_HURT") if g_["NRT"].strip() == number)
+                except Exception:  # read while being written
+                    return None
+            seen = road.answer_boxes(r, [("Zakończenie edycji towaru", "Return")],
+                                     lambda: stored() == road.amount(typed))
+            check(len(seen) == 1, "%s: one question on leaving the row: %r" % (what, seen))
+            if what == "popup":
+                # The pop-up the command opens after the question is gone again by now, and the
+                # goods window is left inactive: a click on the row's name makes it active.
+                r.settle()
+                if r.places.form("PopUpFrm"):
+                    r.keys.press("Escape")
+                    wait_for("the pop-up closed", lambda: r.places.form("PopUpFrm") is None)
+                g_, gr_ = grid()
+                r.click_at(*road.cell(r, g_, gr_, row, NAME))
+                wait_for("the goods window active", lambda: (window() or {}).get("active"))
+            wait_for("the cell's editor closed", lambda: r.places.control("MVTblFrm", "TEdit", 1) is None)
+            r.settle()
+            r.shot("towary_x_31_%s_left.png" % what, env)
+            check(peer.ask("lock TOW_HURT %d" % rec) == "locked 0", "%s: the record free after the edit" % what)
+            check(peer.ask("unlock") == "unlocked", "the second workstation lets go")
+            if what == "resize":
+                road.resize_window(r, CAPTION, size["w"], size["h"])
+                wait_for("the window's size again", lambda: abs(window()["h"] - size["h"]) <= 2)
+        peer.end()
+        seek("Blok biurowy A4")
+
         # "S&ystem" > "&Zmiana użytkownika" while the row of the blocked goods is being edited
         # (its name typed into the cell's editor, the record locked):
         # the goods program ends at once, without offering the row for saving (a Yes would
@@ -659,6 +781,10 @@ def main():
         road.report_failure(SHOTS, "towary_x_failed.png", env, places.paths)
         raise
     finally:
+        for p in peers:
+            if p.proc.poll() is None:
+                p.proc.kill()
+                p.proc.wait()
         road.stop(shell, x)
     shutil.rmtree(tmp, ignore_errors=True)
     print("goods program road passed")

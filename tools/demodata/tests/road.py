@@ -1662,8 +1662,24 @@ def raise_window(road, caption):
     """The window whose title begins with the caption brought to the top as a task bar
     would: a _NET_ACTIVE_WINDOW request to the window manager through the X server, for a
     window another one covers wholly (or a minimised one). Returns its window id."""
-    x11, d = road.x.x11, road.x.display
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    window = _client_window(road, caption)
+    _ask_window_manager(road, window, "_NET_ACTIVE_WINDOW", 2)  # as a pager or task bar: always obeyed
+    return window
+
+
+def resize_window(road, caption, width, height):
+    """The window whose title begins with the caption resized by the window manager, as a
+    pager asks it (a _NET_MOVERESIZE_WINDOW request through the X server): its client area
+    made width by height pixels, its top left corner where it was. Returns its window id."""
+    window = _client_window(road, caption)
+    # North-west gravity, the width and the height given, asked by a pager.
+    _ask_window_manager(road, window, "_NET_MOVERESIZE_WINDOW", 1 | (1 << 10) | (1 << 11) | (2 << 12), 0, 0,
+                        width, height)
+    return window
+
+
+def _client_window(road, caption):
+    """The window manager's client window whose title begins with the caption."""
     root = _x_root(road.x)
 
     def find():
@@ -1672,14 +1688,20 @@ def raise_window(road, caption):
             if title is not None and title.decode("utf-8", "replace").startswith(caption):
                 return w
         return None
+    return wait_for("the window " + caption, find)
 
-    window = wait_for("the window " + caption, find)
-    event = _ClientMessage(type=33, send_event=1, display=d, window=window,
-                           message_type=_x_atom(road.x, "_NET_ACTIVE_WINDOW"), format=32)
-    event.l[0] = 2  # asked by a pager or task bar: the window manager always obeys those
-    x11.XSendEvent(d, root, 0, (1 << 19) | (1 << 20), ctypes.byref(event))  # Substructure Notify | Redirect
+
+def _ask_window_manager(road, window, message, *values):
+    """A client message about the window sent to the root window, where the window manager
+    takes its requests."""
+    x11, d = road.x.x11, road.x.display
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    event = _ClientMessage(type=33, send_event=1, display=d, window=window, message_type=_x_atom(road.x, message),
+                           format=32)
+    for n, v in enumerate(values):
+        event.l[n] = v
+    x11.XSendEvent(d, _x_root(road.x), 0, (1 << 19) | (1 << 20), ctypes.byref(event))  # Substructure Notify | Redirect
     x11.XSync(d, 0)
-    return window
 
 
 def report_failure(shots, photo, env, paths):
