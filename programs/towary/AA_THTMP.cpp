@@ -218,40 +218,40 @@ void tw_PickedWrite(int field, const QString& text)
 
 namespace {
 
-// The goods record of the list row being written, as it stood when the write began, and
-// the data layer's count of refused writes then.
-struct PickedImage {
+// The goods record of the list row being written, and the data layer's count of refused
+// writes when the write began.
+struct PickedWrite {
     std::int32_t rec = 0;
-    QString image;
     std::int32_t refused = 0;
 };
-PickedImage g_pickedImage;
+PickedWrite g_pickedWrite;
 
 } // namespace
 
 void tw_PickedWriteBegins()
 {
-    g_pickedImage = {};
+    g_pickedWrite = {};
     if (!tw_PickedGoods()) return;
-    g_pickedImage.rec = z4recNo(hTowHurt);
-    g_pickedImage.image = z4readRecord(hTowHurt);
-    g_pickedImage.refused = z4refusedWrites();
+    g_pickedWrite.rec = z4recNo(hTowHurt);
+    g_pickedWrite.refused = z4refusedWrites();
 }
 
-bool tw_PickedWriteRefused() { return g_pickedImage.rec > 0 && z4refusedWrites() != g_pickedImage.refused; }
+bool tw_PickedWriteRefused() { return g_pickedWrite.rec > 0 && z4refusedWrites() != g_pickedWrite.refused; }
 
 void tw_PickedWriteFailed()
 {
-    const PickedImage kept = std::exchange(g_pickedImage, PickedImage());
+    const PickedWrite kept = std::exchange(g_pickedWrite, PickedWrite());
     if (kept.rec <= 0 || hTowHurt == 0 || z4recNo(hTowHurt) != kept.rec) return;
-    // Only a record written under this program's lock took any of the row's fields. The
-    // lock stays: the row stays in edit, and its giving up lets it go.
+    // Only a record written under this program's lock took any of the row's fields: they
+    // are dropped and the record read again as stored, not put back from the image taken
+    // before the lock (another station may have written it in between). The lock stays:
+    // the row stays in edit, and its giving up lets it go.
     std::int32_t rec = kept.rec;
     if (z4lockTest(hTowHurt, rec) == 0) return;
-    z4writeRecord(kept.image, hTowHurt);
+    z4dropChanges(hTowHurt);
 }
 
-void tw_PickedWriteEnds() { g_pickedImage = {}; }
+void tw_PickedWriteEnds() { g_pickedWrite = {}; }
 
 bool tw_PickedWrittenUnderLock()
 {
@@ -279,5 +279,5 @@ dbHndl tw_ShownTable() { return g_shown; }
 void tw_PickedListResetForTests()
 {
     g_shown = 0;
-    g_pickedImage = {};
+    g_pickedWrite = {};
 }
