@@ -184,6 +184,14 @@ std::int16_t z4refresh(dbHndl h)
     return narrow(r);
 }
 
+std::int16_t z4dropChanges(dbHndl h)
+{
+    DATA4* d = tableOf(h);
+    if (!d) return -1;
+    cb::d4changedVB(d, 0);
+    return narrow(cb::d4refreshRecord(d));
+}
+
 std::int16_t z4check(dbHndl h)
 {
     if (isVirtualTable(h) || !tableOf(h)) return 0;

@@ -50,6 +50,9 @@ std::int16_t z4numFields(dbHndl h);
 std::int16_t z4fieldNumber(dbHndl h, const QString& name);
 // h below 1: every open table.
 std::int16_t z4refresh(dbHndl h);
+// The current record's unwritten changes dropped and the record read again as stored (its
+// lock, if held, stays).
+std::int16_t z4dropChanges(dbHndl h);
 std::int16_t z4check(dbHndl h);
 
 // --- Locks -------------------------------------------------------------------------

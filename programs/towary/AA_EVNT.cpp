@@ -1558,7 +1558,9 @@ void twHook(int16& code, int16& source, int16& handle, int16& result)
             if (goodsHandle(handle) || (listRow && tw_PickedWrittenUnderLock())) {
                 tw_WriteComplete();
                 memo7WriteRow(hTowHurt, source);
-                if (listRow) z4flush(hTowHurt);
+                // A list row's goods record completed with a value too wide for its field
+                // is not written out: the row's write fails and puts it back.
+                if (listRow && !tw_PickedWriteRefused()) z4flush(hTowHurt);
                 tw_RowIcon(-1, evntI[0]);
                 logGoods("Koniec zapisu towaru");
                 std::int16_t mode = 0;
@@ -1566,6 +1568,19 @@ void twHook(int16& code, int16& source, int16& handle, int16& result)
             } else if (listRow && hTowHurt) {
                 z4flush(hTowHurt);
             }
+            break;
+        case EVNT_WRITE_PREPARED:
+            // A list row's goods record as it stands before the row's fields go into it.
+            if (listRow) tw_PickedWriteBegins();
+            break;
+        case EVNT_WRITE_FAILED:
+            // A list row's failed write: its goods record gets back what it held, so that
+            // no later write-out of it (the next row's, the row's giving up) stores the
+            // row's other fields without the refused one.
+            if (listRow) tw_PickedWriteFailed();
+            break;
+        case EVNT_WRITE_DONE:
+            if (listRow) tw_PickedWriteEnds();
             break;
         case EVNT_ROW_CHANGED: rowChanged(); break;
         case EVNT_ROW_HEADER:

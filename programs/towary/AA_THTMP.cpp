@@ -23,6 +23,8 @@
 
 #include "platform/forms/grid.h"
 
+#include <utility>
+
 namespace {
 
 dbHndl g_shown = 0; // the table tw_ShowPickedList showed last
@@ -214,6 +216,43 @@ void tw_PickedWrite(int field, const QString& text)
     z4writeText(text, hTowHurt, field);
 }
 
+namespace {
+
+// The goods record of the list row being written, and the data layer's count of refused
+// writes when the write began.
+struct PickedWrite {
+    std::int32_t rec = 0;
+    std::int32_t refused = 0;
+};
+PickedWrite g_pickedWrite;
+
+} // namespace
+
+void tw_PickedWriteBegins()
+{
+    g_pickedWrite = {};
+    if (!tw_PickedGoods()) return;
+    g_pickedWrite.rec = z4recNo(hTowHurt);
+    g_pickedWrite.refused = z4refusedWrites();
+}
+
+bool tw_PickedWriteRefused() { return g_pickedWrite.rec > 0 && z4refusedWrites() != g_pickedWrite.refused; }
+
+void tw_PickedWriteFailed()
+{
+    const PickedWrite kept = std::exchange(g_pickedWrite, PickedWrite());
+    if (kept.rec <= 0 || hTowHurt == 0 || z4recNo(hTowHurt) != kept.rec) return;
+    // Only a record written under this program's lock took any of the row's fields: they
+    // are dropped and the record read again as stored, not put back from the image taken
+    // before the lock (another station may have written it in between). The lock stays:
+    // the row stays in edit, and its giving up lets it go.
+    std::int32_t rec = kept.rec;
+    if (z4lockTest(hTowHurt, rec) == 0) return;
+    z4dropChanges(hTowHurt);
+}
+
+void tw_PickedWriteEnds() { g_pickedWrite = {}; }
+
 bool tw_PickedWrittenUnderLock()
 {
     if (!tw_PickedGoods()) return false;
@@ -237,4 +276,8 @@ std::int16_t tw_PickedRowRead()
 
 dbHndl tw_ShownTable() { return g_shown; }
 
-void tw_PickedListResetForTests() { g_shown = 0; }
+void tw_PickedListResetForTests()
+{
+    g_shown = 0;
+    g_pickedWrite = {};
+}

@@ -31,6 +31,17 @@ bool tw_PickedGoods();
 // A list cell's text into the goods record's field under the record's lock (a beep and
 // nothing when another station holds it).
 void tw_PickedWrite(int field, const QString& text);
+// A list row's write begins: its goods record as it stands (before any of the row's fields
+// go into it) and the data layer's count of refused writes are kept.
+void tw_PickedWriteBegins();
+// Since the list row's write began the data layer refused a value too wide for its field:
+// the goods record is not to be written out.
+bool tw_PickedWriteRefused();
+// The list row's write failed: its goods record gets back what it held when the write
+// began, so that no later write-out of it stores the row in part. Its lock stays.
+void tw_PickedWriteFailed();
+// The list row's write is over: nothing kept.
+void tw_PickedWriteEnds();
 // The goods table on the record of the list's current row, and its fields written there
 // under this program's lock (by tw_PickedWrite): false when the row names none or nothing
 // of it was written.

@@ -1243,21 +1243,10 @@ protected:
         d.reset();
         TwLayout::TearDown();
     }
-    // F3 in the grid and the order list's last entry: the criteria window, played by the
-    // steps given (their form name added), its own look first.
+    // The criteria window through F3 in the window's grid (pickList).
     void pick(const QStringList& steps, std::function<void(forms::Form&)> look = nullptr)
     {
-        fr7seam::enable();
-        for (const QString& s : steps) fr7seam::step(QStringLiteral("SelForm ") + s);
-        if (look) fr7seam::onShown(std::move(look));
-        ib7seam::clearBoxes();
-        d->key(QStringLiteral("DTable"), 1, Qt::Key_F3);
-        forms::testing::settle();
-        ASSERT_TRUE(d->control(QStringLiteral("FastList")).visible());
-        d->key(QStringLiteral("FastList"), -1, Qt::Key_Up); // from the first entry to the last
-        d->key(QStringLiteral("FastList"), -1, Qt::Key_Return);
-        forms::testing::settle();
-        fr7seam::disable();
+        pickList(*d, steps, std::move(look));
     }
     // The names the grid shows, top down.
     static QStringList names()

@@ -188,18 +188,34 @@ TEST_F(TwTools, RepricingTheOnePrice)
 // A new net price that fits beside a gross that does not (the prices hold 99999,99), on
 // every road: the data layer's box, and the goods item keeps both prices as they were.
 // The global re-pricing re-prices the others and counts what it left; the typed row stays
-// in edit, and a fitting correction is written.
+// in edit, and a fitting correction is written. A picked list's row, with the gross
+// typed beside the net or completed by the write, stays in edit under its goods record's
+// lock too; given up by the save question's No and followed by another row's write, it
+// leaves its goods record as stored.
 TEST_F(TwTools, APriceTooWideLeavesTheGoodsItemAsItWas)
 {
     std::unique_ptr<FormDriver> d;
     ASSERT_NO_FATAL_FAILURE(goodsShown(2, d, 1));
     forms::Grid& g = *twWindow()->DTable1;
     const int row = g.fixedRows();
+    enum class Road { repricing, goodsCell, listCell, listWithoutGross };
     struct Case {
         const char* what;
-        bool repricing; // else the net typed into goods 1's cell
+        Road road;
     };
-    const Case cases[] = {{"global re-pricing by -50", true}, {"the grid's typed cell", false}};
+    const Case cases[] = {{"global re-pricing by -50", Road::repricing},
+                          {"the grid's typed cell", Road::goodsCell},
+                          {"a picked list's row", Road::listCell},
+                          {"a picked list's row without its gross column", Road::listWithoutGross}};
+    // The grid's row of a goods record, on the goods table or on the picked list.
+    const auto rowOfGoods = [&g](std::int32_t rec) {
+        for (int r = g.fixedRows(); r < g.rows(); ++r) {
+            const std::int32_t shown = g4rowRecNo(twGoodsTable, r);
+            if (shown > 0 && (tw_PickedListShown() ? tw_PickedGoodsRecord(shown) : shown) == rec) return r;
+        }
+        return -1;
+    };
+    const auto locked = [](std::int32_t rec) { return z4lockTest(hTowHurt, rec) != 0; };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         goodsFields(1, {{"VAT", 1}, {"CENA", 60000.0}, {"CENAB", 73800.0}, {"CENADET", 20.0}, {"CENADETB", 24.6}});
@@ -209,7 +225,7 @@ TEST_F(TwTools, APriceTooWideLeavesTheGoodsItemAsItWas)
         ib7seam::enable();
         ib7seam::setDefault(IB7_OK);
         ib7seam::clearBoxes();
-        if (c.repricing) {
+        if (c.road == Road::repricing) {
             fr7seam::enable();
             fr7seam::step(QStringLiteral("TowPrzec key OperText(0) KEY_END"));
             fr7seam::step(QStringLiteral("TowPrzec key OperText(0) KEY_BACK"));
@@ -219,13 +235,52 @@ TEST_F(TwTools, APriceTooWideLeavesTheGoodsItemAsItWas)
             fr7seam::step(QStringLiteral("TowPrzec command =OK"));
             tw_Command(QStringLiteral("=TOWPRZEC"), 0);
             fr7seam::disable();
-        } else {
+        } else if (c.road == Road::goodsCell) {
             typeCell(*d, F_CENA, QStringLiteral("90000"));
             ib7seam::answer(IB7_YES); // "Zakończenie edycji towaru, czy zapisać zmiany?"
             d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
             forms::testing::settle();
             EXPECT_EQ(g4tbl(twGoodsTable)->editState, G4E_EXISTING);
             EXPECT_EQ(g.row(), row);
+        } else {
+            if (c.road == Road::listCell) {
+                ASSERT_NO_FATAL_FAILURE(
+                    pickList(*d, {QStringLiteral("type selText(5) towar"), QStringLiteral("command =SEL_DRUKUJ")}));
+            } else {
+                // The gross completed from the typed net by the row's write.
+                toCell(*d, F_CENAB);
+                clickMenu("=DELCOL");
+                ASSERT_LE(g4fieldCol(twGoodsTable, F_CENAB), 0);
+                ib7seam::clearBoxes();
+            }
+            ASSERT_TRUE(tw_PickedListShown());
+            const int first = rowOfGoods(1), second = rowOfGoods(2);
+            ASSERT_GE(first, g.fixedRows());
+            ASSERT_GE(second, g.fixedRows());
+            const Qt::Key toSecond = second > first ? Qt::Key_Down : Qt::Key_Up;
+            const Qt::Key toFirst = second > first ? Qt::Key_Up : Qt::Key_Down;
+            typeCell(*d, F_CENA, QStringLiteral("90000"), first);
+            ib7seam::answer(IB7_YES);
+            d->key(QStringLiteral("DTable"), 1, toSecond);
+            forms::testing::settle();
+            EXPECT_EQ(g4tbl(twGoodsTable)->editState, G4E_EXISTING);
+            EXPECT_EQ(g.row(), first);
+            EXPECT_TRUE(locked(1)) << "the row stays in edit under its goods record's lock";
+            // Given up: a net typed again and the save question answered No.
+            typeCell(*d, F_CENA, QStringLiteral("50000"), first);
+            ib7seam::answer(IB7_NO);
+            d->key(QStringLiteral("DTable"), 1, toSecond);
+            forms::testing::settle();
+            EXPECT_EQ(g4tbl(twGoodsTable)->editState, G4E_NONE);
+            EXPECT_EQ(g.row(), second);
+            EXPECT_FALSE(locked(1));
+            // The next row's write.
+            typeCell(*d, F_CENA, QStringLiteral("20"), second);
+            ib7seam::answer(IB7_YES);
+            d->key(QStringLiteral("DTable"), 1, toFirst);
+            forms::testing::settle();
+            EXPECT_EQ(g4tbl(twGoodsTable)->editState, G4E_NONE);
+            EXPECT_FALSE(locked(2));
         }
         QStringList titles;
         for (const auto& b : ib7seam::boxes())
@@ -235,11 +290,11 @@ TEST_F(TwTools, APriceTooWideLeavesTheGoodsItemAsItWas)
             << titles.join(QLatin1Char('|')).toStdString();
         EXPECT_DOUBLE_EQ(price(1, F_CENA), 60000.0);
         EXPECT_DOUBLE_EQ(price(1, F_CENAB), 73800.0);
-        if (c.repricing) {
+        if (c.road == Road::repricing) {
             EXPECT_EQ(titles.last(), QStringLiteral("Przecena towarów i usług zakończona: nie przeceniono 1 pozycji."));
             EXPECT_DOUBLE_EQ(price(2, F_CENA), 15.0);
             EXPECT_DOUBLE_EQ(price(2, F_CENAB), 18.45);
-        } else {
+        } else if (c.road == Road::goodsCell) {
             typeCell(*d, F_CENA, QStringLiteral("50000"));
             ib7seam::answer(IB7_YES);
             d->key(QStringLiteral("DTable"), 1, Qt::Key_Down);
@@ -249,6 +304,9 @@ TEST_F(TwTools, APriceTooWideLeavesTheGoodsItemAsItWas)
             EXPECT_DOUBLE_EQ(price(1, F_CENAB), 61500.0);
             d->key(QStringLiteral("DTable"), 1, Qt::Key_Up);
             forms::testing::settle();
+        } else {
+            EXPECT_DOUBLE_EQ(price(2, F_CENA), 20.0);
+            EXPECT_DOUBLE_EQ(price(2, F_CENAB), 24.6);
         }
     }
 }

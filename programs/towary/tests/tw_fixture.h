@@ -58,6 +58,7 @@
 #include "trade/T3_TM.h"
 #include "uiext/MV_INI.h"
 #include "uiext/T_LOG.h"
+#include <functional>
 #include <memory>
 #include <tuple>
 #include "platform/forms/menu.h"
@@ -281,6 +282,23 @@ protected:
         forms::testing::processEvents();
         d.key(Qt::Key_Return);
         forms::testing::settle();
+    }
+    // F3 in the goods grid and the order list's last entry: the criteria window, played by
+    // the steps given (their form name added), its own look first.
+    static void pickList(forms::testing::FormDriver& d, const QStringList& steps,
+                         std::function<void(forms::Form&)> look = nullptr)
+    {
+        fr7seam::enable();
+        for (const QString& s : steps) fr7seam::step(QStringLiteral("SelForm ") + s);
+        if (look) fr7seam::onShown(std::move(look));
+        ib7seam::clearBoxes();
+        d.key(QStringLiteral("DTable"), 1, Qt::Key_F3);
+        forms::testing::settle();
+        ASSERT_TRUE(d.control(QStringLiteral("FastList")).visible());
+        d.key(QStringLiteral("FastList"), -1, Qt::Key_Up); // from the first entry to the last
+        d.key(QStringLiteral("FastList"), -1, Qt::Key_Return);
+        forms::testing::settle();
+        fr7seam::disable();
     }
     static QList<int> setFields(int def)
     {
