@@ -175,7 +175,15 @@ void place(PopUpFrm& w, int level, std::int32_t x, std::int32_t y)
     }
     g.setFontBold(s.style != -1);
     w.setTopmost(true);
+    const bool inTransit = forms::keyboardInTransit();
     w.show();
+    if (inTransit) {
+        w.keysAwaited = true;
+        QPointer<PopUpFrm> self(&w);
+        w.onActivate = [self] {
+            if (self) self->keysAwaited = false;
+        };
+    }
     // A shown window keeps the place it is given, whatever frame it took.
     w.move(int(x), int(y));
     report(EVNT_POPUP_OPENED, int16(level), QString(), 0);
@@ -351,8 +359,14 @@ forms::Control* focusedControl()
 void onLostFocus(QPointer<PopUpFrm> w)
 {
     if (!w || evntSuppress != 0) return;
-    QTimer::singleShot(0, qApp, [] {
+    QTimer::singleShot(0, qApp, [w] {
         if (pp().open == 0 || evntSuppress != 0) return;
+        // The window manager's hand-over of the keyboard after a box, not the user's
+        // choice: the pop-up asks for the keyboard again and stays.
+        if (w && w->keysAwaited && w->visible() && !w->isActive()) {
+            forms::bringToFront(w->window());
+            return;
+        }
         forms::Control* c = focusedControl();
         const QString prefix = c ? ut7tagPrefix(c->tag()) : QString();
         if (prefix == QLatin1String("PM")) {

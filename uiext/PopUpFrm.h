@@ -22,6 +22,10 @@ public:
     forms::Label* Direct;
     // The level of the pop-up the window shows.
     int level = 0;
+    // Shown while the keyboard was between windows (a message box answered just before):
+    // until the window manager makes the window active, the activation it gives another
+    // window of the program first does not close the pop-up.
+    bool keysAwaited = false;
 };
 
 // The pictures of the pop-up rows: cell n of the shared strip (items take cell kind - 1,

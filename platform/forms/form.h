@@ -65,6 +65,12 @@ void awaitWithdrawal(QWidget* w);
 // prevention lets through. Waits until the manager has mapped the window first. Does nothing
 // off an X server.
 void bringToFront(QWidget* w);
+// On an X server with its window manager: true while no shown window of the program is the
+// active one, as after the window that had the keyboard (a message box just answered) was
+// hidden: the manager hands the keyboard to another window some time later, so a window
+// shown now is made active by the program first and loses that to the manager's choice
+// after. False off an X server.
+bool keyboardInTransit();
 // On an X server: a top-level window takes the pointer's presses and moves only inside
 // `area` (its own pixels; an empty area: nowhere), elsewhere they reach the window below
 // it, as if it were not there; setWholeInputArea gives it its whole surface again. Does

@@ -12,6 +12,7 @@
 
 #include "platform/forms/form.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QThread>
@@ -123,6 +124,13 @@ void bringToFront(QWidget* w)
     xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&e));
     xcb_flush(c);
+}
+
+bool keyboardInTransit()
+{
+    if (!xConnection()) return false;
+    const QWidget* active = QApplication::activeWindow();
+    return !active || !active->isVisible();
 }
 
 namespace {

@@ -21,7 +21,8 @@ of the grid; the demo's kit shows its three components in the kit window; Ctrl+B
 goods item and its sales mark in warehouse 1 block it there (its status icon shows the block);
 a net price typed into a goods row's cell is stored, and the record is free for a second
 workstation (trade_peer) again, whether the cell's editor is left by a click on another row,
-by Tab, by a resize of the window or by Ctrl+W of the column pop-up; the documents program then
+by Tab, by a resize of the window or by Ctrl+W of the column pop-up (which stands after the
+question and takes its keys); the documents program then
 refuses the blocked item on a new invoice; before that, "Zmiana użytkownika"
 on the bar while a goods row is being edited ends the goods program at once, the row unsaved. On the list of a user's
 criterion (the notebooks), the selection letter Q marks and then clears only the listed goods,
@@ -702,14 +703,23 @@ def main():
                                      lambda: stored() == road.amount(typed))
             check(len(seen) == 1, "%s: one question on leaving the row: %r" % (what, seen))
             if what == "popup":
-                # The pop-up the command opens after the question is gone again by now, and the
-                # goods window is left inactive: a click on the row's name makes it active.
-                r.settle()
-                if r.places.form("PopUpFrm"):
-                    r.keys.press("Escape")
-                    wait_for("the pop-up closed", lambda: r.places.form("PopUpFrm") is None)
-                g_, gr_ = grid()
-                r.click_at(*road.cell(r, g_, gr_, row, NAME))
+                # The column pop-up the command opens once the row is written stands after the
+                # question and takes the keys: Down and Enter choose its stock entry (the row
+                # under its first), whose parameters window is cancelled; the goods window is
+                # the active one again.
+                r.control("the column pop-up after the question", "PopUpFrm", name="MenuTbl", index=-1)
+                wait_for("the pop-up active after the question",
+                         lambda: (r.places.form("PopUpFrm") or {}).get("active"))
+                menu = r.places.grid("PopUpFrm", "MenuTbl", -1)
+                check(menu["cells"][1][2].strip() == "Stan ilościowy (bieżący)", "the pop-up's rows: %r" % menu["cells"])
+                r.shot("towary_x_31_popup_after_question.png", env)
+                r.keys.press("Down")
+                r.keys.press("Return")
+                title = r.control("the column's parameters window", "AddColParam", name="AddOpis", index=-1)["text"]
+                check(title.startswith("Stan bieżący"), "the stock entry chosen by its keys: %r" % title)
+                r.click(r.places.control("AddColParam", command="=ANULUJ"))
+                wait_for("the parameters window closed", lambda: r.places.form("AddColParam") is None)
+                check(r.places.form("PopUpFrm") is None, "the pop-up closed by its chosen row")
                 wait_for("the goods window active", lambda: (window() or {}).get("active"))
             wait_for("the cell's editor closed", lambda: r.places.control("MVTblFrm", "TEdit", 1) is None)
             r.settle()
