@@ -720,6 +720,7 @@ def road_run(tmp, xvfb, runs, data):
     check(shutil.which("openbox"), "the window manager openbox (scripts/setup installs it)")
     wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=xvfb.display),
                           stdout=subprocess.DEVNULL, stderr=open(os.path.join(tmp, "openbox.log"), "w"))
+    road.wait_for_window_manager(xvfb.display)
     # The printouts go to the report manager's PDF printer of a machine without a print
     # queue; where the machine has queues, a printer of the test's own writes the PDF alike.
     try:

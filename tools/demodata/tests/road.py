@@ -1542,8 +1542,29 @@ def _install_from_scratch(bin_dir, tmp):
                    check=True, env=quiet, capture_output=True)
 
 
+def wait_for_window_manager(display):
+    """Waits until a window manager manages the screen (it owns the selection WM_S0): a window
+    mapped before then stays unmanaged, without its frame and the focus the manager gives it,
+    as no user's window is."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XGetSelectionOwner.restype = ctypes.c_ulong
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    d = x11.XOpenDisplay(display.encode())
+    check(d, "a connection to the X server " + display)
+    try:
+        selection = x11.XInternAtom(d, b"WM_S0", 0)
+        wait_for("the window manager", lambda: x11.XGetSelectionOwner(d, selection) != 0)
+    finally:
+        x11.XCloseDisplay(d)
+
+
 class XServer:
-    """Xvfb with the window manager openbox; env gets its display."""
+    """Xvfb with the window manager openbox, managing the screen; env gets its display."""
 
     def __init__(self, env):
         read, write = os.pipe()
@@ -1558,6 +1579,7 @@ class XServer:
         check(shutil.which("openbox"), "the window manager openbox (scripts/setup installs it)")
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
+        wait_for_window_manager(self.display)
 
     def stop(self):
         if self.wm:
