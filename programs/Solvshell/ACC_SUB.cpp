@@ -745,6 +745,26 @@ a4SysFileImage a4parseSysFile(const QByteArray& bytes)
 
 namespace {
 
+// Writes the settings file whole; 0, or 1 and 2 as a4WriteSysFile (box shown).
+int storeSysFile(const QByteArray& bytes)
+{
+    const QString path = a4sysFilePath();
+    const int e = writeAtomically(path, QStringLiteral("targos.tmp"), bytes);
+    if (e == 0) return 0;
+    suiteBeep();
+    if (e == ENOENT || e == ENOTDIR || e == ENODEV || e == ENXIO) {
+        ib7setNext(0, 1, QStringLiteral("SYSERROR"));
+        ib7msg(QStringLiteral("Ustawienia systemowe są niedostępne: nie można zapisać pliku ") + path
+                   + QStringLiteral("."),
+               64);
+        return 2;
+    }
+    ib7setNext(0, 1, QStringLiteral("SYSERROR"));
+    ib7msg(QStringLiteral("Wystąpił błąd: (") + errnoText(e) + QStringLiteral("). Proszę ponowić próbę za chwilę."),
+           16);
+    return 1;
+}
+
 int writeSysFile(bool requireExisting, std::int16_t askSwitch)
 {
     const QString path = a4sysFilePath();
@@ -765,22 +785,8 @@ int writeSysFile(bool requireExisting, std::int16_t askSwitch)
     a4WriteFiller(f);
     f.writeUInt32(a4XorSum(QByteArray(), false));
     a4WriteFiller(f);
-    const int e = writeAtomically(path, QStringLiteral("targos.tmp"), f.data);
-    if (e == 0) return 0;
-    suiteBeep();
-    if (e == ENOENT || e == ENOTDIR || e == ENODEV || e == ENXIO) {
-        ib7setNext(0, 1, QStringLiteral("SYSERROR"));
-        ib7msg(QStringLiteral("Ustawienia systemowe są niedostępne: nie można zapisać pliku ") + path
-                   + QStringLiteral("."),
-               64);
-        return 2;
-    }
-    ib7setNext(0, 1, QStringLiteral("SYSERROR"));
-    ib7msg(QStringLiteral("Wystąpił błąd: (") + errnoText(e) + QStringLiteral("). Proszę ponowić próbę za chwilę."),
-           16);
-    return 1;
+    return storeSysFile(f.data);
 }
-
 } // namespace
 
 int a4WriteSysFile(bool requireExisting) { return writeSysFile(requireExisting, a4AskPassword ? -1 : 0); }
@@ -825,26 +831,46 @@ void a4SysDefaults()
     a4ReadSysFile();
 }
 
-bool a4ChangeAdmin(const QString& newId, const QString& newPassword, int switchValue)
+a4AdminKept a4KeepAdmin()
 {
-    if (newId.isEmpty() && upper(a4User.USERNAME) != upper(a4AdminId)) return true;
-    const QString keptId = a4AdminId, keptPassword = a4AdminPassword;
-    const bool keptSwitch = a4AskPassword;
-    if (!newId.isEmpty()) a4AdminId = newId;
-    a4AdminPassword = newPassword;
-    if (switchValue != -10) a4AskPassword = switchValue != 0;
-    if (a4WriteSysFile(true) == 0) return true;
-    a4AdminId = keptId;
-    a4AdminPassword = keptPassword;
-    a4AskPassword = keptSwitch;
-    // The current user who renamed himself as user 1 keeps the name the users file will hold.
-    if (!newId.isEmpty() && upper(a4User.USERNAME) == upper(newId)) a4User.USERNAME = keptId;
+    a4AdminKept kept;
+    kept.id = a4AdminId;
+    kept.password = a4AdminPassword;
+    kept.askPassword = a4AskPassword;
+    const FileBytes file = readWhole(a4sysFilePath());
+    kept.fileRead = file.exists && !file.error;
+    kept.file = file.bytes;
+    return kept;
+}
+
+int a4RestoreAdmin(const a4AdminKept& kept, bool rewrite)
+{
+    a4AdminId = kept.id;
+    a4AdminPassword = kept.password;
+    a4AskPassword = kept.askPassword;
     if (!a4Users.empty()) {
         a4Users[0].identifier = a4AdminId;
         a4Users[0].password = a4AdminPassword;
         a4Users[0].plain = false;
         a4Users[0].passwordSet = false;
     }
+    if (!rewrite) return 0;
+    // The bytes as they were, fillers and all; an unread file is written anew from the account.
+    return kept.fileRead ? storeSysFile(kept.file) : a4WriteSysFile(true);
+}
+
+bool a4ChangeAdmin(const QString& newId, const QString& newPassword, int switchValue)
+{
+    if (newId.isEmpty() && upper(a4User.USERNAME) != upper(a4AdminId)) return true;
+    const a4AdminKept kept = a4KeepAdmin();
+    if (!newId.isEmpty()) a4AdminId = newId;
+    a4AdminPassword = newPassword;
+    if (switchValue != -10) a4AskPassword = switchValue != 0;
+    if (a4WriteSysFile(true) == 0) return true;
+    // The write left the file as it was: the account is put back in memory only.
+    a4RestoreAdmin(kept, false);
+    // The current user who renamed himself as user 1 keeps the name the users file will hold.
+    if (!newId.isEmpty() && upper(a4User.USERNAME) == upper(newId)) a4User.USERNAME = kept.id;
     suiteBeep();
     ib7setNext(0, 1, QStringLiteral("SYSERROR"));
     ib7msg(QStringLiteral("Zarejestrowanie zmian w nazwie i/lub haśle Administratora jest niemożliwe. Hasło i nazwa "

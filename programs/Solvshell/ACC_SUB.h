@@ -154,6 +154,19 @@ void a4WriteFiller(a4BinFile& f);
 // password (a stored form); a switch value other than -10 sets the switch. False when the
 // settings file could not be written (the account and user 1 are put back, box shown).
 bool a4ChangeAdmin(const QString& newId, const QString& newPassword, int switchValue);
+// The account, the switch and the settings file's bytes as they stand, taken before a change
+// whose later step may fail (a4ChangeAdmin takes them itself).
+struct a4AdminKept {
+    QString id, password;
+    bool askPassword = true;
+    bool fileRead = false; // the file existed and was read
+    QByteArray file;
+};
+a4AdminKept a4KeepAdmin();
+// Puts the kept account and switch back, user 1 of the lists with them, and with `rewrite`
+// the settings file as it was (its bytes; an unread file is written from the account).
+// 0, or 1 and 2 as a4WriteSysFile (box shown).
+int a4RestoreAdmin(const a4AdminKept& kept, bool rewrite);
 
 // --- Parsers without side effects (for the fuzz targets) ----------------------------------
 struct a4UserFileImage {

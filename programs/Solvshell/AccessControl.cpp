@@ -20,6 +20,7 @@
 #include <memory>
 
 std::function<void()> acf_announceEnd;
+std::function<void()> acf_beforeUsersSave;
 
 namespace {
 
@@ -656,8 +657,10 @@ void acf_Command(const QString& text)
             reload(w);
             return;
         }
+        const a4AdminKept kept = a4KeepAdmin();
         a4AskPassword = w.OnOffBox->value() == 1;
         const a4UserEntry& admin = a4Users.front();
+        bool sysWritten = false;
         if (upper(admin.identifier) != upper(a4AdminId) || admin.passwordSet) {
             QString stored = admin.password;
             if (admin.plain) {
@@ -665,9 +668,17 @@ void acf_Command(const QString& text)
                 stored = a4HashPassword(admin.password, &ok);
                 if (!ok) return;
             }
-            a4ChangeAdmin(admin.identifier, stored, w.OnOffBox->value());
+            sysWritten = a4ChangeAdmin(admin.identifier, stored, w.OnOffBox->value());
         }
-        if (a4SaveUserFile() == A4_SAVE_CHANGED) {
+        if (acf_beforeUsersSave) acf_beforeUsersSave();
+        const int saved = a4SaveUserFile();
+        if (saved != A4_SAVED) {
+            // The users file keeps the Administrator it held: the settings file gets back
+            // what it held too, and the current user his name in the file.
+            if (sysWritten) a4RestoreAdmin(kept, true);
+            a4User = s.userAsLoaded;
+        }
+        if (saved == A4_SAVE_CHANGED) {
             reload(w);
             return;
         }

@@ -55,6 +55,9 @@ AccessControl* acf_window();
 // Called when the current user is missing from the users list as the window opens, before
 // the suite manager ends: the launcher sets it to announce the end of the suite.
 extern std::function<void()> acf_announceEnd;
+// Run by "=EXIT" after the settings file took the Administrator's change and before the
+// users file is saved (a test stands another workstation's save there); none by default.
+extern std::function<void()> acf_beforeUsersSave;
 
 void acf_ControlShow();
 void acf_Command(const QString& command);

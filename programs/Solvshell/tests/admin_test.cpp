@@ -376,6 +376,51 @@ TEST_F(ShellAdmin, SaveRefusedAfterAnotherWorkstationSavedReloadsTheWindow)
     EXPECT_EQ(ends, 0);
 }
 
+TEST_F(ShellAdmin, SaveRefusedAfterTheSettingsFileTookTheRenamePutsItBack)
+{
+    // Another workstation saves after the window's own look at the file and after the
+    // settings file took the Administrator's new name and switch, just before the save.
+    testsupport::PeerProcess other(QStringLiteral("solvshell_host"), {prog, data});
+    const QByteArray sysBefore = bytesOf(sysPath());
+    int hooked = 0;
+    acf_beforeUsersSave = [&] {
+        ++hooked;
+        EXPECT_EQ(a4AdminId, QStringLiteral("Szef")); // the settings file was written
+        EXPECT_NE(bytesOf(sysPath()), sysBefore);
+        ASSERT_EQ(other.ask(QStringLiteral("load")), QStringLiteral("load=1"));
+        other.ask(QStringLiteral("adduser Obcy"));
+        ASSERT_EQ(other.ask(QStringLiteral("save")), QStringLiteral("save=0"));
+    };
+    open(QStringLiteral("ADMIN"), [&](AccessControl& w, FormDriver& d) {
+        w.UText0->setFocus();
+        d.type(QStringLiteral("UText"), 0, QStringLiteral("Szef"));
+        d.click(QStringLiteral("OnOffLabel"));
+        ASSERT_EQ(w.OnOffBox->value(), 0);
+        command(d, 3);
+        EXPECT_EQ(hooked, 1);
+        EXPECT_EQ(ib7seam::boxes().back().title,
+                  QStringLiteral("Dane użytkowników zostały w międzyczasie zmienione na innym stanowisku."));
+        ASSERT_TRUE(w.visible());
+        EXPECT_EQ(a4User.USERNAME, QStringLiteral("ADMIN"));
+        EXPECT_EQ(a4AdminId, QStringLiteral("ADMIN"));
+        EXPECT_TRUE(a4AskPassword);
+        EXPECT_EQ(w.OnOffBox->value(), 1);
+        command(d, 3); // nothing modified: closes without writing
+    });
+    acf_beforeUsersSave = nullptr;
+    EXPECT_EQ(other.finish(), 0);
+    EXPECT_EQ(bytesOf(sysPath()), sysBefore);
+    const QStringList ids = usersInFile();
+    EXPECT_TRUE(ids.contains(QStringLiteral("Obcy")));
+    EXPECT_FALSE(ids.contains(QStringLiteral("Szef")));
+    EXPECT_TRUE(ids.contains(QStringLiteral("ADMIN")));
+    // Read back as the next start reads it: the Administrator and his password as before.
+    a4SysDefaults();
+    EXPECT_EQ(a4AdminId, QStringLiteral("ADMIN"));
+    EXPECT_TRUE(a4PasswordMatches(a4AdminPassword, QStringLiteral("admin1")));
+    EXPECT_EQ(ends, 0);
+}
+
 TEST_F(ShellAdmin, TwoWorkstationsSavingAtOnce)
 {
     // Both load, both add a user, both save at the same moment: one save goes through,
