@@ -1424,6 +1424,17 @@ void settlementSums(RozSave& s)
     }
 }
 
+// The purchase price and VAT of a settled lot's receipt line, as the settlements program
+// proposes them.
+void receiptPriceOf(const QString& branch, RozSaveLine& l)
+{
+    if (z4seek(hTowDok, QStringLiteral("TDokIdf"), dbf4keyTDokIdf(branch, l.idf, l.poz, QString())) != 0
+        || z4readLong(hTowDok, F_TD_IDF) != l.idf || z4readLong(hTowDok, F_TD_POZ) != l.poz)
+        return;
+    l.cena = Money::fromDouble(z4readDouble(hTowDok, F_TD_CENA)).value_or(Money());
+    l.vat = z4readLong(hTowDok, F_TD_VAT);
+}
+
 } // namespace
 
 // A settlement per after-sale supplier, saved as the settlements program saves it (in the
@@ -1445,12 +1456,7 @@ void Builder::settlements()
         std::erase_if(s.lines, [](const RozSaveLine& l) { return l.qty == Money(); });
         for (RozSaveLine& l : s.lines) {
             l.qty = Money::fromUnits(l.qty.units() / 20000 * 10000);
-            // The purchase price and VAT of the lot's receipt line, as the program proposes them.
-            if (z4seek(hTowDok, QStringLiteral("TDokIdf"), dbf4keyTDokIdf(branch, l.idf, l.poz, QString())) == 0
-                && z4readLong(hTowDok, F_TD_IDF) == l.idf && z4readLong(hTowDok, F_TD_POZ) == l.poz) {
-                l.cena = Money::fromDouble(z4readDouble(hTowDok, F_TD_CENA)).value_or(Money());
-                l.vat = z4readLong(hTowDok, F_TD_VAT);
-            }
+            receiptPriceOf(branch, l);
         }
         settlementSums(s);
         if (roz__Save(s) != ROZ_SAVED) {
@@ -1488,12 +1494,7 @@ bool Builder::settleMonth(const QString& date)
             s.plat = z4readLong(hOsoby, z4fieldNumber(hOsoby, QStringLiteral("PLAT")));
         std::erase_if(s.lines, [](const RozSaveLine& l) { return l.qty == Money(); });
         if (s.lines.empty()) continue;
-        for (RozSaveLine& l : s.lines)
-            if (z4seek(hTowDok, QStringLiteral("TDokIdf"), dbf4keyTDokIdf(branch, l.idf, l.poz, QString())) == 0
-                && z4readLong(hTowDok, F_TD_IDF) == l.idf && z4readLong(hTowDok, F_TD_POZ) == l.poz) {
-                l.cena = Money::fromDouble(z4readDouble(hTowDok, F_TD_CENA)).value_or(Money());
-                l.vat = z4readLong(hTowDok, F_TD_VAT);
-            }
+        for (RozSaveLine& l : s.lines) receiptPriceOf(branch, l);
         settlementSums(s);
         if (roz__Save(s) != ROZ_SAVED) {
             fail(QStringLiteral("Nie można zapisać rozliczenia dostawcy %1 z %2.").arg(c.id).arg(date));
