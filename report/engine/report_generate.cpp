@@ -480,9 +480,10 @@ struct Runner {
     };
     Range range;
 
-    void prepareRange(const std::string& main)
+    // No range for a run over one record of the main table.
+    void prepareRange(bool oneRecord)
     {
-        if ((im.firstRec > 0 && !namedElsewhere(main)) || trimmedText(textOfVq(r.range.text1)).empty()) return;
+        if (oneRecord || trimmedText(textOfVq(r.range.text1)).empty()) return;
         range.hasFrom = !trimmedText(textOfVq(r.range.fromExpr)).empty();
         range.hasTo = !trimmedText(textOfVq(r.range.toExpr)).empty();
         if (range.hasFrom) range.from = im.ctx.run(textOfVq(r.range.fromExpr));
@@ -732,9 +733,10 @@ struct Runner {
             const Walking on(main);
             im.defaultAlias = alias;
             bool first = true;
-            prepareRange(alias);
+            const bool oneRecord = im.firstRec > 0 && !namedElsewhere(alias);
+            prepareRange(oneRecord);
             std::vector<long> ranged;
-            if (im.firstRec > 0 && !namedElsewhere(alias)) {
+            if (oneRecord) {
                 if (main.table->Go(im.firstRec) != 0) throw RunError{28, alias + " " + std::to_string(im.firstRec)};
                 mainRecord(main, first);
             } else if (rangeByTag(main, ranged)) {

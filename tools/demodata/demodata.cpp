@@ -1258,8 +1258,6 @@ void Builder::cashDocuments()
     numbers.forgetCash();
     // A larger company's payments are saved without the undo journal, as its years are.
     const std::int16_t journal = years > 0 ? tr4Disable(1) : tr4Disable(-1000);
-    // The cash stations' dictionary group and the field of a station's symbol.
-    constexpr int kDeskGroup = 12, kDeskSymbol = 7;
     int n = 0, bank = 0;
     for (const Due& d : dues) {
         const int way = n++ % 4;
@@ -1282,7 +1280,7 @@ void Builder::cashDocuments()
             const QString sign = pay.isNegative() ? QStringLiteral("-") : QStringLiteral("+");
             QString date = s.date;
             if (!Num_ChangeKasDate(branch, sign, date, QStringLiteral("0")) && !date.isEmpty()) s.date = date;
-            s.number = numbers.cash(sign, slow4getText(branch, kDeskGroup, desk, kDeskSymbol), s.date, s.numwew);
+            s.number = numbers.cash(sign, branch, desk, s.date, s.numwew);
         }
         s.lines.push_back({0, d.idf, d.rdok, d.opis, pay, Money()});
         if (kas__Save(s) != KAS_SAVED) report.messages << QStringLiteral("cash payment of %1 not saved").arg(d.idf);

@@ -198,15 +198,13 @@ private:
     // it could not be written.
     std::int32_t cashRecord(std::int32_t idf, const QString& date)
     {
-        constexpr int kDeskGroup = 12, kDeskSymbol = 7; // the stations' dictionary group, a station's symbol
         const OpenDokRecord& d = OpenDok;
         const std::int32_t desk = dok__CashDesk(a4User.USERNAME);
         if (idf <= 0 || desk <= 0) return 0;
         const std::int32_t rec = z4appendBlank(hKasa);
         if (rec <= 0) return 0;
         QString numwew;
-        const QString number
-            = numbers_->cash(QStringLiteral("+"), slow4getText(d.IDLAN, kDeskGroup, desk, kDeskSymbol), date, numwew);
+        const QString number = numbers_->cash(QStringLiteral("+"), d.IDLAN, desk, date, numwew);
         z4writeStr(d.IDLAN, hKasa, F_KS_IDLAN);
         z4writeLong(idf, hKasa, F_KS_IDF);
         z4writeLong(0, hKasa, F_KS_KONTO);
@@ -350,7 +348,8 @@ int historyDays(int years) { return years <= 0 ? 0 : years * 365; }
 // The numberings' day before the unapproved documents' date: the end of every range.
 const QString kNumberingEnd = QStringLiteral("20991229");
 
-std::int32_t Numbers::next(Sequence& s, const QString& criterion, const QString& date, std::int32_t start)
+std::int32_t Numbers::next(Sequence& s, const QString& criterion, const QString& date, std::int32_t start,
+                           QString& numwew)
 {
     QString first, last;
     num__Period(criterion, date, kNumberingEnd, first, last);
@@ -361,6 +360,7 @@ std::int32_t Numbers::next(Sequence& s, const QString& criterion, const QString&
     s.any = true;
     std::int32_t& highest = s.highest[first];
     highest = std::max(highest, counter);
+    numwew = QString::number(counter).rightJustified(6, QLatin1Char('0'), true) + criterion;
     return counter;
 }
 
@@ -371,8 +371,7 @@ QString Numbers::document(const QString& kind, std::int32_t warehouse, const QSt
     if (mask.isEmpty()) return QString();
     const QString criterion = num__Criterion(mask);
     const QString key = Num_DokPerKind(kind) ? kind : kind + QLatin1Char('/') + QString::number(warehouse);
-    const std::int32_t counter = next(sequences_[key], criterion, date, Num_DokStartNumber());
-    numwew = QString::number(counter).rightJustified(6, QLatin1Char('0'), true) + criterion;
+    const std::int32_t counter = next(sequences_[key], criterion, date, Num_DokStartNumber(), numwew);
     return Num_DokFormat(mask, counter, date, warehouse);
 }
 
@@ -402,16 +401,18 @@ void Numbers::forgetCash()
     cashRead_ = false;
 }
 
-QString Numbers::cash(const QString& sign, const QString& deskCode, const QString& date, QString& numwew)
+QString Numbers::cash(const QString& sign, const QString& branch, std::int32_t desk, const QString& date,
+                      QString& numwew)
 {
+    constexpr int kDeskGroup = 12, kDeskSymbol = 7; // the stations' dictionary group, a station's symbol
     numwew.clear();
     if (!cashRead_) readCash();
     const QString mask = Num_KasMask(sign);
     if (mask.isEmpty()) return QString();
     const QString criterion = num__Criterion(mask);
-    const std::int32_t counter = next(sequences_[QStringLiteral("kasa") + sign], criterion, date, Num_KasStartNumber());
-    numwew = QString::number(counter).rightJustified(6, QLatin1Char('0'), true) + criterion;
-    return Num_KasFormat(mask, counter, date, deskCode);
+    const std::int32_t counter
+        = next(sequences_[QStringLiteral("kasa") + sign], criterion, date, Num_KasStartNumber(), numwew);
+    return Num_KasFormat(mask, counter, date, slow4getText(branch, kDeskGroup, desk, kDeskSymbol));
 }
 
 int addHistory(const DocumentsInput& in, int size, int years, QStringList& messages, Numbers* numbers)

@@ -85,9 +85,10 @@ public:
     // The next number of the kind's numbering (in the warehouse, when it counts per
     // warehouse) for the date "yyyyMMdd", with its stored form; empty without a numbering.
     QString document(const QString& kind, std::int32_t warehouse, const QString& date, QString& numwew);
-    // The next cash document number of the sign ("+" in, "-" out) at the station of the
-    // desk code; the counters start from the cash documents already in KASA.
-    QString cash(const QString& sign, const QString& deskCode, const QString& date, QString& numwew);
+    // The next cash document number of the sign ("+" in, "-" out) at the branch's cash
+    // station desk (its symbol from the stations' dictionary); the counters start from the
+    // cash documents already in KASA.
+    QString cash(const QString& sign, const QString& branch, std::int32_t desk, const QString& date, QString& numwew);
     // The cash counters are read from KASA again at the next cash number (after cash
     // documents numbered elsewhere).
     void forgetCash();
@@ -97,7 +98,8 @@ private:
         bool any = false; // a number was given
         std::map<QString, std::int32_t> highest; // of each period, by its first day
     };
-    std::int32_t next(Sequence& s, const QString& criterion, const QString& date, std::int32_t start);
+    // The next counter of the sequence for the date, and its stored form (NUMWEW).
+    std::int32_t next(Sequence& s, const QString& criterion, const QString& date, std::int32_t start, QString& numwew);
     void readCash();
     std::map<QString, Sequence> sequences_;
     bool cashRead_ = false;
