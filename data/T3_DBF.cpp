@@ -120,10 +120,12 @@ void dbf4defFieldsDokument()
          });
 }
 
-// The criterion letter of a number and its date's period under it (tags DokNum, DokMNum).
-#define DOK_NUMBER_PERIOD                                                                                              \
-    "RIGHT(NUMWEW,1)+IIF(RIGHT(NUMWEW,1)='D',DTOS(DATA),IIF(RIGHT(NUMWEW,1)='M',LEFT(DTOS(DATA),6)+'  ',"              \
-    "IIF(RIGHT(NUMWEW,1)='N',SPACE(8),LEFT(DTOS(DATA),4)+'    ')))"
+// The criterion letter of a number and its date's period under it, the date an expression
+// giving "yyyymmdd" (tags DokNum, DokMNum, KasTypNum).
+#define NUMBER_PERIOD(DATE)                                                                                            \
+    "RIGHT(NUMWEW,1)+IIF(RIGHT(NUMWEW,1)='D'," DATE ",IIF(RIGHT(NUMWEW,1)='M',LEFT(" DATE ",6)+'  ',"                  \
+    "IIF(RIGHT(NUMWEW,1)='N',SPACE(8),LEFT(" DATE ",4)+'    ')))"
+#define DOK_NUMBER_PERIOD NUMBER_PERIOD("DTOS(DATA)")
 // Approved documents with a number (the unapproved are stored with 20991230).
 #define DOK_NUMBERED ".NOT. DELETED() .AND. NUMER>'!' .AND. NUMWEW>' ' .AND. DTOS(DATA)<'20991230'"
 
@@ -459,11 +461,9 @@ void dbf4defFieldsKasa()
 
 // A cash document's date as "yyyymmdd": its day number counts the days from 30 December
 // 1899. Over it the criterion letter of the number and the date's period under it (tag
-// KasTypNum), as DOK_NUMBER_PERIOD over DTOS(DATA).
+// KasTypNum), as for the documents over DTOS(DATA).
 #define KAS_DATE "DTOS(STOD('18991230')+VAL(CDATA))"
-#define KAS_NUMBER_PERIOD                                                                                              \
-    "RIGHT(NUMWEW,1)+IIF(RIGHT(NUMWEW,1)='D'," KAS_DATE ",IIF(RIGHT(NUMWEW,1)='M',LEFT(" KAS_DATE ",6)+'  ',"          \
-    "IIF(RIGHT(NUMWEW,1)='N',SPACE(8),LEFT(" KAS_DATE ",4)+'    ')))"
+#define KAS_NUMBER_PERIOD NUMBER_PERIOD(KAS_DATE)
 
 void dbf4defTagsKasa()
 {

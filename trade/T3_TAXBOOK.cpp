@@ -474,7 +474,7 @@ std::int16_t tb4OpenMonth(std::int32_t company, const QString& month, bool askFi
     }
     // Read again under both locks: another workstation may have opened a month, or closed
     // this one, meanwhile.
-    const bool closed = z4go(hKpir, monthRow) == 0 && closedMark(z4readStr(hKpir, F_KP_FLAGS));
+    const bool closed = keepClosed && z4go(hKpir, monthRow) == 0 && closedMark(z4readStr(hKpir, F_KP_FLAGS));
     if (z4go(hKpir, yearRow) != 0) {
         z4unlock(hKpir);
         return 0;
@@ -484,7 +484,7 @@ std::int16_t tb4OpenMonth(std::int32_t company, const QString& month, bool askFi
         z4unlock(hKpir);
         return -1;
     }
-    if (closed && keepClosed) {
+    if (closed) {
         z4unlock(hKpir);
         return -2;
     }

@@ -831,12 +831,13 @@ void a4SysDefaults()
     a4ReadSysFile();
 }
 
-a4AdminKept a4KeepAdmin()
+a4AdminKept a4KeepAdmin(bool withFile)
 {
     a4AdminKept kept;
     kept.id = a4AdminId;
     kept.password = a4AdminPassword;
     kept.askPassword = a4AskPassword;
+    if (!withFile) return kept;
     const FileBytes file = readWhole(a4sysFilePath());
     kept.fileRead = file.exists && !file.error;
     kept.file = file.bytes;
@@ -862,7 +863,8 @@ int a4RestoreAdmin(const a4AdminKept& kept, bool rewrite)
 bool a4ChangeAdmin(const QString& newId, const QString& newPassword, int switchValue)
 {
     if (newId.isEmpty() && upper(a4User.USERNAME) != upper(a4AdminId)) return true;
-    const a4AdminKept kept = a4KeepAdmin();
+    // Put back in memory only on a failed write, which leaves the file as it was.
+    const a4AdminKept kept = a4KeepAdmin(false);
     if (!newId.isEmpty()) a4AdminId = newId;
     a4AdminPassword = newPassword;
     if (switchValue != -10) a4AskPassword = switchValue != 0;

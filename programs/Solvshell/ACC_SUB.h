@@ -155,14 +155,14 @@ void a4WriteFiller(a4BinFile& f);
 // settings file could not be written (the account and user 1 are put back, box shown).
 bool a4ChangeAdmin(const QString& newId, const QString& newPassword, int switchValue);
 // The account, the switch and the settings file's bytes as they stand, taken before a change
-// whose later step may fail (a4ChangeAdmin takes them itself).
+// whose later step may fail; without `withFile` the account and switch only.
 struct a4AdminKept {
     QString id, password;
     bool askPassword = true;
     bool fileRead = false; // the file existed and was read
     QByteArray file;
 };
-a4AdminKept a4KeepAdmin();
+a4AdminKept a4KeepAdmin(bool withFile = true);
 // Puts the kept account and switch back, user 1 of the lists with them, and with `rewrite`
 // the settings file as it was (its bytes; an unread file is written from the account).
 // 0, or 1 and 2 as a4WriteSysFile (box shown).

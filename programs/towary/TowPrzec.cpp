@@ -310,15 +310,13 @@ int tw_Reprice()
         z4flush(h);
         z4unlock(h);
     }
-    if (notRepriced == 0) {
+    if (notRepriced == 0)
         ib7showWait(QStringLiteral("Przecena towarów i usług\r\n\r\nObliczenia zakończone pomyślnie..."));
-        tw_RefreshGrid();
-        ib7close();
-        return 0;
-    }
     tw_RefreshGrid();
     ib7close();
-    ib7show(48, QStringLiteral("Przecena towarów i usług zakończona: nie przeceniono %1 pozycji.").arg(notRepriced),
+    if (notRepriced != 0)
+        ib7show(
+            48, QStringLiteral("Przecena towarów i usług zakończona: nie przeceniono %1 pozycji.").arg(notRepriced),
             QStringLiteral("Nowe ceny tych towarów nie mieszczą się w polach cen, więc zachowały dotychczasowe ceny. "
                            "Pozostałe towary zostały przecenione."));
     return 0;
