@@ -711,6 +711,22 @@ def bench(tmp, xvfb, runs):
               (what, values[len(values) // 2], values[0], values[-1], len(values)))
 
 
+def koniec(r, demo, trace):
+    """"Koniec" on the bar; the time of its click. After the payments program's balloon the
+    bar's "Aplikacje" menu has been seen standing open on a loaded machine (why is not traced
+    yet), and the click then only closes it: when the suite has not begun its end within a
+    while, the click is made again, said and photographed."""
+    start = r.click(r.places.control("QuickFrm", command="KONIEC"))
+    end = time.monotonic() + 15
+    while time.monotonic() < end and demo.proc.poll() is None and "end" not in trace():
+        time.sleep(0.05)
+    if demo.proc.poll() is None and "end" not in trace():
+        print("road: Koniec clicked again: the first click began no end (the bar's menu stood open)")
+        r.shot("road_koniec_again.png", demo.env)
+        start = r.click(r.places.control("QuickFrm", command="KONIEC"))
+    return start
+
+
 def road_run(tmp, xvfb, runs, data):
     """ANNA's invoice from the bar to the list, through the X server, each step
     photographed; the tables read after; "Koniec" on the bar ends every program. Then
@@ -793,7 +809,7 @@ def road_run(tmp, xvfb, runs, data):
         title = road.goods_search_and_payments(r, demo.env, places)
         print("road: the goods search beside the documents window, the payments program at its own place, "
               "its balloon %r" % title)
-        start = r.click(r.places.control("QuickFrm", command="KONIEC"))
+        start = koniec(r, demo, lambda: demo.trace()[mark:])
         wait_for("the suite's end after Koniec", lambda: demo.proc.poll() is not None)
         wait_for("the documents program's end", lambda: "end" in demo.trace()[mark:])
         r.timed("Koniec to every program ended", start)
