@@ -407,7 +407,10 @@ int slow4refresh(const QString& branch, int group, int force)
     if (z4go(g_h, g_controlRec) == 0) counter = static_cast<std::int32_t>(ut7val(field(F_TEXT1)));
     if (back > 0 && back != g_controlRec && back <= z4recCount(g_h)) z4go(g_h, back);
     g_lastCheck = now;
-    if (counter == g_counter) return 0;
+    // A forced refresh reads the table whatever the counter says: a program that moves the
+    // counter before its write (as older data sets' programs may) leaves it unchanged after
+    // a comparison made between the two.
+    if (counter == g_counter && force != -1) return 0;
     return slow4reload();
 }
 
