@@ -265,8 +265,14 @@ TEST_F(Dictionary, AForcedRefreshReadsTheTableWhateverTheCounterSays)
         EXPECT_NE(slow4getText(B, 3, 1, 6), r.text);
         peer.send("write");
         ASSERT_EQ(peer.readLine().value_or("(none)"), "done");
+        const std::int32_t shown = slow4generation(); // what a window shows is this old
         r.force();
         EXPECT_EQ(slow4getText(B, 3, 1, 6), r.text);
+        EXPECT_NE(slow4generation(), shown);
+        // A forced look that brings nothing new gives a window nothing to show again.
+        const std::int32_t now = slow4generation();
+        slow4refresh(B, 3, -1);
+        EXPECT_EQ(slow4generation(), now);
     }
 }
 
