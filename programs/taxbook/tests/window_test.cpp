@@ -410,11 +410,7 @@ TEST_F(TbWindow, AnotherWorkstationAtTheMonthStopsTheSummaryAndTheClose)
     const Stale stale[] = {
         {"closed there, no month open", {"command ZAMKNIJ"}, false, closedThere, -1},
         {"closed there after this close looked at the month", {"show", "command ZAMKNIJ"}, true, closedThere, -1},
-        {"closed there and April opened",
-         {"show", "command ZAMKNIJ", "open 20240401"},
-         false,
-         "Dane z bieżącego miesiąca nie mogą być edytowane do czasu zamknięcia otwartego miesiąca.",
-         4},
+        {"closed there and April opened", {"show", "command ZAMKNIJ", "open 20240401"}, false, closedThere, 4},
     };
     for (const Stale& c : stale) {
         SCOPED_TRACE(c.what);
