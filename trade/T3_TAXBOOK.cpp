@@ -720,7 +720,20 @@ std::int32_t tb4DailyRetailEntry(std::int32_t company, const QString& date, bool
     return rec;
 }
 
+namespace tb4impl {
+std::int16_t postDocument(std::int32_t company, std::int32_t rec, bool intoOpenMonth);
+}
+
 std::int16_t tb4PostDocument(std::int32_t company, std::int32_t rec)
+{
+    return tb4impl::postDocument(company, rec, false);
+}
+
+namespace tb4impl {
+
+// `intoOpenMonth`: the entry's month must be the one open for editing, read under the
+// posting's section (the windowless posting, whose documents' months no window opened).
+std::int16_t postDocument(std::int32_t company, std::int32_t rec, bool intoOpenMonth)
 {
     const std::int16_t checked = tb4CheckDocument(rec);
     if (checked != 0) return checked;
@@ -739,6 +752,10 @@ std::int16_t tb4PostDocument(std::int32_t company, std::int32_t rec)
     if (c.cls == 0) return -1;
     const QString date = z4readDate(hd, c.purchase ? F_DK_DATA2 : F_DK_DATA);
     if (date.isEmpty()) return -1;
+    if (intoOpenMonth && !tb4MonthOpenHere(company, date)) {
+        z4unlock(hd);
+        return -1;
+    }
     const KeepState keep(hKpir);
     // From here on a failure after a row was appended or written is the operation's.
     const std::int32_t appendedBefore = z4recCount(hKpir);
@@ -836,6 +853,8 @@ std::int16_t tb4PostDocument(std::int32_t company, std::int32_t rec)
     const std::int16_t marked = tb4MarkPosted(true, true);
     return marked == 0 ? 0 : TB4_FAILED;
 }
+
+} // namespace tb4impl
 
 std::int32_t tb4RecalcDailyRetail(std::int32_t company, const QString& date)
 {
@@ -955,7 +974,9 @@ tb4PostResult tb4PostDocuments(std::int32_t company, const std::vector<std::int3
         return out;
     }
     for (const std::int32_t rec : recs) {
-        const std::int16_t r = tb4PostDocument(company, rec);
+        // No window opened the documents' months: a document dated in a month that is not
+        // the open one is refused, as the ledger's own posting refuses it.
+        const std::int16_t r = tb4impl::postDocument(company, rec, true);
         if (r == 0) {
             ++out.posted;
         } else if (r == TB4_FAILED) {

@@ -154,7 +154,9 @@ std::int16_t tb4BeginPosting(bool automatic);
 // TB4_FAILED.
 std::int16_t tb4EndPosting(bool ok = true);
 
-// The posting without a window: the documents in one operation.
+// The posting without a window: the documents in one operation. A document whose entry
+// is dated in a month that is not the one open for editing is refused (read under the
+// operation's section, so that no close comes between).
 struct tb4PostResult {
     std::int16_t result = 0; // 0; -1 not begun; TB4_FAILED rolled back
     std::int32_t posted = 0, refused = 0;
