@@ -527,6 +527,18 @@ TEST_F(TbWindow, EveryRoadIntoTheMonthReadsItsStateAgainBeforeItWrites)
          {{IB7_YES, nullptr}, {IB7_YES, nullptr}, {IB7_NO, nullptr}},
          {correction, section, question},
          true},
+        {"the save of a row of a VAT register, closed after its edit began",
+         kBeforeLeave,
+         [&] {
+             clickTab(2);
+             ASSERT_EQ(tb4View, 1);
+             ASSERT_TRUE(tbtest::click(tbtest::rowOfRec(third), 4));
+             tbtest::typeHere(QStringLiteral("D/3a"));
+         },
+         [] { tbtest::leave(); },
+         {{IB7_YES, nullptr}, {IB7_NO, nullptr}},
+         {QStringLiteral("Zapis poprawek we wpisie do rejestru.\r\nCzy kontynuować?"), question},
+         true},
         {"the delete of an entry",
          kAtSection,
          [&] { onEntry(4); },
@@ -612,7 +624,7 @@ TEST_F(TbWindow, EveryRoadIntoTheMonthReadsItsStateAgainBeforeItWrites)
         }
         tb4ShowMonthState();
         if (r.keptInEditing && tbtest::pending()) {
-            if (r.boxes.first() == correction) ib7seam::answer(IB7_NO);
+            if (r.boxes.first().startsWith(QStringLiteral("Zapis poprawek"))) ib7seam::answer(IB7_NO);
             tbtest::leave();
             EXPECT_EQ(ib7seam::pendingAnswers(), 0);
             EXPECT_FALSE(tbtest::pending());
