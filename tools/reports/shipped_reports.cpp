@@ -1117,9 +1117,9 @@ bool writeVatRegister(const std::string& folder, bool sales)
     std::vector<Column> columns = {
         {0, 700, "Lp.", "{Lp}", kRight},
         {700, 1500, sales ? "Data sprzedaży" : "Data zakupu", "{#WINDATE(KSIEGA->DATA)}", kCentre},
-        {2200, 1500, sales ? "Data wystawienia" : "Data otrzymania", "{#WINDATE(KSIEGA->DATA2)}", kCentre},
-        {3700, 2300, "Numer dokumentu", "{TRIM(KSIEGA->NRDOK)}", 0},
-        {6000, 4300, "Kontrahent", std::string("{") + kLedgerContractor + "}", 0},
+        {2200, 1700, sales ? "Data wystawienia" : "Data otrzymania", "{#WINDATE(KSIEGA->DATA2)}", kCentre},
+        {3900, 2300, "Numer dokumentu", "{TRIM(KSIEGA->NRDOK)}", 0},
+        {6200, 4100, "Kontrahent", std::string("{") + kLedgerContractor + "}", 0},
         {10300, 2000, "NIP",
          "{IIF(KSIEGA->IDDK > \"0000000\" .AND. OSOBY->IDDK = KSIEGA->IDDK, TRIM(OSOBY->NIP), \"\")}", 0},
     };
@@ -1151,8 +1151,10 @@ bool writeVatRegister(const std::string& folder, bool sales)
     }
     const int foot = b.band(7, 800);
     b.cell(foot, 0, 100, 12300, 500, "Razem miesiąc:", look.style(8, true, kRight));
+    // Under the money columns, the last nine.
+    const std::size_t firstMoney = columns.size() - 9;
     for (int k = 0; k < 9; ++k) {
-        const Column& c = columns[std::size_t(5 + k)];
+        const Column& c = columns[firstMoney + std::size_t(k)];
         const std::string sum = k < 8 ? "S" + std::to_string(k + 1) : "S1 + S2 + S3 + S4 + S5 + S6 + S7 + S8";
         b.cell(foot, c.left, 100, c.width, 500, ("{#NZŁ(" + sum + ")}").c_str(), look.style(7, true, kRight, true));
     }

@@ -1266,5 +1266,66 @@ TEST_F(Printouts, TheLedgersMonthPrintsWholeAsItsViewsShowIt)
         }
         const QString all = page.simplified();
         for (const QString& s : p.sums) EXPECT_TRUE(all.contains(s)) << s.toStdString() << "\n" << page.toStdString();
+        // Each sum stands under its column: the right ends of the month's nine sums, as the
+        // PDF places them, are those of the nine amounts of every row (right-aligned in their
+        // columns; a column is wider than 40 points).
+        QProcess box;
+        box.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), rp7pdfFile(), QStringLiteral("-")});
+        ASSERT_TRUE(box.waitForFinished(60000));
+        static const QRegularExpression word(QStringLiteral(
+            "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)</word>"));
+        struct Word {
+            double x0, y, x1;
+            QString t;
+        };
+        std::vector<std::vector<Word>> rowsAt; // the words of a line, by their top
+        for (auto it = word.globalMatch(QString::fromUtf8(box.readAllStandardOutput())); it.hasNext();) {
+            const auto m = it.next();
+            const Word w{m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4)};
+            auto same = std::find_if(rowsAt.begin(), rowsAt.end(),
+                                     [&](const std::vector<Word>& l) { return std::abs(l.front().y - w.y) < 2.0; });
+            if (same == rowsAt.end())
+                rowsAt.push_back({w});
+            else
+                same->push_back(w);
+        }
+        // The right ends of a line's last nine amounts (a thousands' space splits a word).
+        static const QRegularExpression number(QStringLiteral("^\\d[\\d,]*$"));
+        auto amountEnds = [](std::vector<Word> l) {
+            std::sort(l.begin(), l.end(), [](const Word& a, const Word& b) { return a.x0 < b.x0; });
+            std::vector<double> ends;
+            double last = -100;
+            for (const Word& w : l) {
+                if (!number.match(w.t).hasMatch()) {
+                    last = -100;
+                    continue;
+                }
+                if (w.x0 - last < 3.0 && !ends.empty())
+                    ends.back() = w.x1;
+                else
+                    ends.push_back(w.x1);
+                last = w.x1;
+            }
+            return ends.size() >= 9 ? std::vector<double>(ends.end() - 9, ends.end()) : std::vector<double>{};
+        };
+        std::vector<double> sumEnds;
+        int rowLines = 0;
+        for (const auto& l : rowsAt) {
+            if (std::any_of(l.begin(), l.end(), [](const Word& w) { return w.t == QStringLiteral("miesiąc:"); }))
+                sumEnds = amountEnds(l);
+        }
+        ASSERT_EQ(sumEnds.size(), 9u);
+        static const QRegularExpression day(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}$"));
+        for (auto l : rowsAt) {
+            std::sort(l.begin(), l.end(), [](const Word& a, const Word& b) { return a.x0 < b.x0; });
+            if (l.size() < 2 || !number.match(l[0].t).hasMatch() || !day.match(l[1].t).hasMatch()) continue;
+            ++rowLines;
+            const std::vector<double> ends = amountEnds(l);
+            ASSERT_EQ(ends.size(), 9u) << l[0].t.toStdString();
+            for (int k = 0; k < 9; ++k)
+                EXPECT_LT(std::abs(ends[std::size_t(k)] - sumEnds[std::size_t(k)]), 10.0)
+                    << "the row numbered " << l[0].t.toStdString() << ", amount " << k;
+        }
+        EXPECT_EQ(rowLines, int(p.rows.size()));
     }
 }
