@@ -61,6 +61,8 @@ struct Month {
                 z4writeLong(0, hKpir, F_KP_GRUPA);
                 z4flush(hKpir);
                 z4unlock(hKpir);
+                // A month closed by an earlier round is opened again after the question.
+                if (tb4MonthState(tb4Company, g_first) == -1) ib7seam::answer(IB7_YES);
                 if (tb4OpenMonth(tb4Company, g_first, false) != 1) std::exit(1);
             }
             return;
