@@ -23,6 +23,10 @@
 
 #include "platform/forms/grid.h"
 
+#include "report/model/report_title.h"
+
+#include <QFile>
+
 #include <map>
 #include <set>
 #include <utility>
@@ -331,6 +335,18 @@ std::int16_t tw_PickedRowRead()
     z4go(h, rec);
     return 0;
 }
+
+namespace {
+
+// The report definition reads the picked list: its tables name THTMP.
+bool readsPickedList(const QString& path)
+{
+    return ReportSectionHolds(QFile::encodeName(path).toStdString(), "#RELATIONS#", "THTMP");
+}
+
+} // namespace
+
+bool tw_PrintOffered(const QString& path) { return tw_PickedListShown() || !readsPickedList(path); }
 
 dbHndl tw_ShownTable() { return g_shown; }
 

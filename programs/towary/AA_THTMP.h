@@ -58,6 +58,9 @@ void tw_PickedWriteEnds();
 // written there by this write (by tw_PickedWrite) under this program's lock: false when
 // the row names none or only the list's own fields changed.
 bool tw_PickedWroteGoods();
+// The print panel's say over a report file meant for the goods program: a printout over
+// the picked list (a report that reads THTMP) is offered only while the grid shows a list.
+bool tw_PrintOffered(const QString& path);
 // The table and column set last shown by tw_ShowPickedList.
 dbHndl tw_ShownTable();
 void tw_PickedListResetForTests();

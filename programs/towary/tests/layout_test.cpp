@@ -5,6 +5,9 @@
 
 #include "programs/towary/tests/tw_fixture.h"
 
+#include "report/model/report.h"
+#include "views/g4print.h"
+
 #include "ui/MV_FLH1.h"
 #include "ui/MV_TIMER.h"
 
@@ -1923,6 +1926,56 @@ TEST_F(TwPicking, CommandsOnAPickedListActOnTheListedGoods)
     auto* panel = twWindow()->get<forms::Panel3D>(QStringLiteral("PrintPanel"));
     EXPECT_TRUE(panel == nullptr || !panel->visible());
     a4setAllRights();
+}
+
+// The print panel (F9) offers the printouts over the picked list (reports reading THTMP)
+// only while the grid shows a list: not on the goods table before any picking, nor after
+// the list's "Powrót do kryteriów podstawowych..."; a printout of the goods table always.
+TEST_F(TwPicking, ThePickedListsPrintoutsOfferedOnlyOverAList)
+{
+    const QString folder = winpath::toPosix(fl4.mainFolder + QStringLiteral("RAPORTY\\"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto report = [&](const char* file, const char* title, const char* table) {
+        CReport r;
+        r.description = vq_string(title);
+        r.globalValue3 = std::int32_t(2u | (4u << 24));
+        rDBInfo rel;
+        rel.alias = vq_string("LISTA");
+        rel.name = vq_string(table);
+        r.relations.SetElementsNo(r.relations.GetElementsNo() + 1);
+        r.relations[r.relations.GetLastIndex()] = rel;
+        const QString path = folder + QString::fromLatin1(file);
+        ASSERT_GT(r.SaveReport(vq_string(QFile::encodeName(path).constData()), r.description, 0), 0);
+    };
+    g4reportMask = 2; // as the program's start sets it
+    report("w_cen1.vqr", "Cennik wybranych towarow", "THTMP.DBF");
+    report("w_kart.vqr", "Karta towaru", "TOW_HURT.DBF");
+    const auto offered = [&] {
+        QStringList r;
+        clickRow(*d, twWindow()->DTable1->fixedRows());
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_F9);
+        forms::testing::settle();
+        auto* panel = twWindow()->get<forms::Panel3D>(QStringLiteral("PrintPanel"));
+        auto* list = twWindow()->get<forms::ListBox>(QStringLiteral("PrintList"));
+        if (!panel || !list || !panel->visible()) return r;
+        for (int i = 0; i < list->listCount(); ++i) r << list->list(i);
+        d->key(QStringLiteral("PrintList"), -1, Qt::Key_Escape);
+        forms::testing::settle();
+        return r;
+    };
+    const QStringList goodsOnly{QStringLiteral(" 1. Karta towaru")};
+    EXPECT_EQ(offered(), goodsOnly);
+    pick({QStringLiteral("type selText(5) zeszyt"), QStringLiteral("command =SEL_DRUKUJ")});
+    ASSERT_TRUE(tw_PickedListShown());
+    EXPECT_EQ(offered(),
+              (QStringList{QStringLiteral(" 1. Cennik wybranych towarow"), QStringLiteral(" 2. Karta towaru")}));
+    int16 code = EVNT_RANGE_APPLY, source = EVSRC_GENERAL, handle = hThTmp, result = 0;
+    evntI[0] = twGoodsTable;
+    evntI[1] = 3;
+    twHook(code, source, handle, result);
+    forms::testing::settle();
+    ASSERT_FALSE(tw_PickedListShown());
+    EXPECT_EQ(offered(), goodsOnly);
 }
 
 // A goods id beyond the counters while marking is a broken run: its box, and the program
