@@ -2978,8 +2978,8 @@ TEST_F(TwPicking, EveryRoadIntoAGoodsEditUnderTheGoodsLock)
         shown = road;
     };
     for (const Case& c : roads) {
+        // The criteria window over a shown list makes the list anew in its place.
         ASSERT_NO_FATAL_FAILURE(show(c.road));
-        if (c.road == SelList) ASSERT_NO_FATAL_FAILURE(show(SelList));
         for (Other other : {Holds, Renames, Alone}) {
             SCOPED_TRACE(std::string(roadNames[c.road]) + ", " + typedNames[c.typed] + ", " + otherNames[other]);
             goodsFields(target, {{"NAZWA", name}, {"CENA", 10.0}, {"CENAB", 0.0}, {"VAT", int(rate)}});
@@ -2997,8 +2997,9 @@ TEST_F(TwPicking, EveryRoadIntoAGoodsEditUnderTheGoodsLock)
             const int row = rowOfTarget();
             ASSERT_GE(row, g.fixedRows());
             clickRow(*d, row);
-            if (other == Holds)
+            if (other == Holds) {
                 ASSERT_EQ(peer.ask(QStringLiteral("lock TOW_HURT %1").arg(target)), QStringLiteral("locked 0"));
+            }
             ib7seam::clearBoxes();
             ib7seam::setDefault(IB7_YES);
             const int field = c.typed == Name ? F_NAZWA : c.typed == ListQty ? F_LISTQTY : F_CENA;
@@ -3035,7 +3036,7 @@ TEST_F(TwPicking, EveryRoadIntoAGoodsEditUnderTheGoodsLock)
             ib7seam::setDefault(IB7_OK);
             QStringList boxes;
             for (const auto& b : ib7seam::boxes()) boxes << b.title;
-            if (other == Holds) EXPECT_EQ(peer.ask(QStringLiteral("unlock")), QStringLiteral("unlocked"));
+            if (other == Holds) { EXPECT_EQ(peer.ask(QStringLiteral("unlock")), QStringLiteral("unlocked")); }
 
             // What the goods table gives.
             QString cell = c.typed == Name ? name : c.typed == ListQty ? QStringLiteral("0") : QStringLiteral("10,00");
@@ -3048,8 +3049,8 @@ TEST_F(TwPicking, EveryRoadIntoAGoodsEditUnderTheGoodsLock)
                 EXPECT_FALSE(boxes.contains(save)) << boxes.join(QStringLiteral(" | ")).toStdString();
             } else {
                 EXPECT_TRUE(editing);
-                if (c.typed != ListQty) EXPECT_EQ(boxes, QStringList{save});
-                if (other == Renames) EXPECT_EQ(renamed, QStringLiteral("named 50"));
+                if (c.typed != ListQty) { EXPECT_EQ(boxes, QStringList{save}); }
+                if (other == Renames) { EXPECT_EQ(renamed, QStringLiteral("named 50")); }
                 if (c.typed == Price || c.typed == PopUp) {
                     cell = QStringLiteral("55,00");
                     net = 55;
