@@ -2953,18 +2953,19 @@ TEST_F(TwPicking, EveryRoadIntoAGoodsEditUnderTheGoodsLock)
     };
 
     enum Road { Goods, F3List, SelList };
-    enum Typed { Price, Name, ListQty, PopUp };
+    enum Typed { Price, Name, ListQty, PopUp, Blank };
     enum Other { Holds, Renames, Alone };
     struct Case {
         Road road;
         Typed typed;
     };
     const Case roads[] = {
-        {Goods, Price},  {Goods, Name},     {Goods, PopUp},   {F3List, Price},    {F3List, Name},
-        {F3List, PopUp}, {F3List, ListQty}, {SelList, Price}, {SelList, ListQty},
+        {Goods, Price},  {Goods, Name},     {Goods, PopUp},  {Goods, Blank},   {F3List, Price},    {F3List, Name},
+        {F3List, PopUp}, {F3List, ListQty}, {F3List, Blank}, {SelList, Price}, {SelList, ListQty},
     };
     const char* roadNames[] = {"goods table", "list by F3", "list by the criteria window over a list"};
-    const char* typedNames[] = {"price", "name", "list quantity", "column pop-up over a price"};
+    const char* typedNames[]
+        = {"price", "name", "list quantity", "column pop-up over a price", "a blank name (the write refused)"};
     const char* otherNames[] = {"held elsewhere", "renamed elsewhere", "alone"};
     const QString held = QStringLiteral("W tej chwili nie można zmienić tej linii,");
     const QString save = QStringLiteral("Zakończenie edycji towaru, czy zapisać zmiany?");
@@ -3002,8 +3003,9 @@ TEST_F(TwPicking, EveryRoadIntoAGoodsEditUnderTheGoodsLock)
             }
             ib7seam::clearBoxes();
             ib7seam::setDefault(IB7_YES);
-            const int field = c.typed == Name ? F_NAZWA : c.typed == ListQty ? F_LISTQTY : F_CENA;
+            const int field = c.typed == Name || c.typed == Blank ? F_NAZWA : c.typed == ListQty ? F_LISTQTY : F_CENA;
             const QString text = c.typed == Name ? QStringLiteral("Zeszyt nowy")
+                : c.typed == Blank               ? QStringLiteral(" ")
                 : c.typed == ListQty             ? QStringLiteral("3")
                                                  : QStringLiteral("55");
             const int col = g4fieldCol(twGoodsTable, field);
@@ -3039,7 +3041,9 @@ TEST_F(TwPicking, EveryRoadIntoAGoodsEditUnderTheGoodsLock)
             if (other == Holds) { EXPECT_EQ(peer.ask(QStringLiteral("unlock")), QStringLiteral("unlocked")); }
 
             // What the goods table gives.
-            QString cell = c.typed == Name ? name : c.typed == ListQty ? QStringLiteral("0") : QStringLiteral("10,00");
+            QString cell = c.typed == Name || c.typed == Blank ? name
+                : c.typed == ListQty                           ? QStringLiteral("0")
+                                                               : QStringLiteral("10,00");
             QString storedName = name;
             double net = 10, gross = 0, qty = 0;
             if (other == Holds) {
@@ -3058,10 +3062,10 @@ TEST_F(TwPicking, EveryRoadIntoAGoodsEditUnderTheGoodsLock)
                 } else if (c.typed == Name) {
                     cell = storedName = QStringLiteral("Zeszyt nowy");
                     gross = gross10;
-                } else {
+                } else if (c.typed == ListQty) {
                     cell = QStringLiteral("3");
                     qty = 3;
-                }
+                } // a blank name: the write refused, the row shown from its record again
             }
             z4go(hTowHurt, target);
             s4RereadRecord(hTowHurt);
