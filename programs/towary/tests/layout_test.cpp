@@ -3086,6 +3086,33 @@ TEST_F(TwPicking, EveryRoadIntoAGoodsEditUnderTheGoodsLock)
             EXPECT_EQ(peer.ask(QStringLiteral("unlock")), QStringLiteral("unlocked"));
         }
     }
+
+    // The blocks window (Ctrl+B) from a list row holds the goods record while it stands;
+    // while the other station holds it neither it nor the kit window opens, as on the goods
+    // table.
+    ASSERT_TRUE(tw_PickedListShown());
+    const int row = rowOfTarget();
+    ASSERT_GE(row, g.fixedRows());
+    clickRow(*d, row);
+    QString during;
+    fr7seam::enable();
+    fr7seam::step(QStringLiteral("TowBlok2 command =CANCEL"));
+    fr7seam::onShown([&](forms::Form&) { during = peer.ask(QStringLiteral("lock TOW_HURT %1").arg(target)); });
+    d->key(QStringLiteral("DTable"), 1, Qt::Key_B, Qt::ControlModifier);
+    forms::testing::settle();
+    EXPECT_EQ(fr7seam::shown().size(), 1u);
+    fr7seam::disable();
+    EXPECT_NE(during, QStringLiteral("locked 0"));
+    ASSERT_EQ(peer.ask(QStringLiteral("lock TOW_HURT %1").arg(target)), QStringLiteral("locked 0"));
+    ib7seam::clearBoxes();
+    fr7seam::enable();
+    tw_Command(QStringLiteral("=KOMPLET"), 0);
+    tw_Command(QStringLiteral("=LOCK"), 0);
+    EXPECT_TRUE(fr7seam::shown().empty());
+    fr7seam::disable();
+    ASSERT_EQ(ib7seam::boxes().size(), 2u);
+    for (const auto& b : ib7seam::boxes()) EXPECT_TRUE(b.title.startsWith(held)) << b.title.toStdString();
+    EXPECT_EQ(peer.ask(QStringLiteral("unlock")), QStringLiteral("unlocked"));
     EXPECT_EQ(peer.finish(), 0);
 }
 
