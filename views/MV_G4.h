@@ -205,8 +205,14 @@ void g4moveCol(g4tHandle t, int col, int n);
 
 // --- Row edits ------------------------------------------------------------------------
 std::int16_t g4startRowEdit(g4tHandle t, int row);
+// A table-file row: its record locked, then EVNT_EDIT_BEGIN (7 for a new row). 0 or 10
+// begun, -20 refused, -50 the record in use elsewhere (its box shown). The program's answer
+// 50 to event 6 says that a record it keeps behind the row is in use elsewhere: the row is
+// refused as one whose own record is.
 std::int16_t g4beginRowEdit(g4tHandle t, int row);
 std::int16_t g4flushRow(g4tHandle t);
+// The box of a row whose record another application or station is changing.
+void g4rowHeldBox();
 std::int32_t g4_writeRow(g4tHandle t, int row);
 std::int16_t g4checkRow(g4tHandle t, int row);
 QString g4checkField(const QString& text, dbHndl h, int field, std::int16_t& stop);

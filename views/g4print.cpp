@@ -27,6 +27,7 @@
 
 std::int16_t g4printTable = 0;
 std::int32_t g4reportMask = 0;
+std::function<bool(const QString& path)> g4printOffered;
 
 namespace {
 
@@ -90,6 +91,7 @@ void listReports(forms::ListBox& files, forms::ListBox& titles)
         if (!rp7readTitle(path, &flags, &title)) continue;
         if ((flags & g4reportMask) == 0 || ((std::uint32_t(flags) >> 24) & 0xFF) != std::uint32_t(kReportClass))
             continue;
+        if (g4printOffered && !g4printOffered(path)) continue;
         files.addItem(path);
         titles.addItem(title.isEmpty() ? path : title, files.newIndex());
     }
@@ -331,6 +333,7 @@ void g4printResetForTests()
 {
     g4printTable = 0;
     g4reportMask = 0;
+    g4printOffered = nullptr;
     g_printGrid = nullptr;
     g_returnFocus = nullptr;
     g_verb.clear();

@@ -10,7 +10,10 @@
 //   g4reportMask = 1;                  // the documents program's bit, at start
 //   g4printTable = hDokument;          // print the current document whatever row is current
 
+#include <QString>
+
 #include <cstdint>
+#include <functional>
 
 namespace forms {
 class Form;
@@ -21,6 +24,9 @@ class Grid;
 extern std::int16_t g4printTable;
 // The program's report bit.
 extern std::int32_t g4reportMask;
+// The program's say over each report file meant for it: one it answers false for is not
+// offered now (unset: every one is).
+extern std::function<bool(const QString& path)> g4printOffered;
 
 // Opens the panel for the grid at the given top (the left argument is not used).
 void g4printPanel(forms::Grid& grid, int left, int top);

@@ -40,6 +40,15 @@ void makeCurrent(forms::Grid* g, int row, int col)
 
 } // namespace
 
+void g4rowHeldBox()
+{
+    ib7msgSized(QStringLiteral("W tej chwili nie można zmienić tej linii,")
+                    + QStringLiteral(" gdyż jest zmieniana przez inną aplikację na tym komputerze lub "
+                                     "zmieniana przez kogoś na komputerze podłączonym do sieci!")
+                    + QStringLiteral(" Proszę spróbować za chwilę."),
+                0, 6000, 1600);
+}
+
 std::int16_t g4startRowEdit(g4tHandle t, int row)
 {
     LiveTbl* l = live(t);
@@ -67,19 +76,24 @@ std::int16_t g4beginRowEdit(g4tHandle t, int row)
         z4go(db, r);
         s4RereadRecord(db);
         g4paintRow(t, r, row);
-        if (z4lock(db, r) != 0) {
-            ib7msgSized(QStringLiteral("W tej chwili nie można zmienić tej linii,")
-                            + QStringLiteral(" gdyż jest zmieniana przez inną aplikację na tym komputerze lub "
-                                             "zmieniana przez kogoś na komputerze podłączonym do sieci!")
-                            + QStringLiteral(" Proszę spróbować za chwilę."),
-                        0, 6000, 1600);
-            l->editState = 0;
+        // The row's record, or one the program keeps behind the row (its answer 50), in
+        // use elsewhere: the row is not edited.
+        const auto heldElsewhere = [&] {
+            g4rowHeldBox();
+            if (LiveTbl* again = live(t)) {
+                again->editState = 0;
+                again->lastRow = std::int16_t(row);
+            }
             holdEditor(t);
-            l->lastRow = std::int16_t(row);
-            return -50;
-        }
+            return std::int16_t(-50);
+        };
+        if (z4lock(db, r) != 0) return heldElsewhere();
         rowParameters(t, *l, row, r);
         answer = raiseEvent(EVNT_EDIT_BEGIN, EVSRC_GRID, db);
+        if (answer == 50) {
+            z4unlock(db);
+            return heldElsewhere();
+        }
     } else {
         if (l->options & TBLDEF_NO_NEW_ROWS) {
             z4unlock(db);

@@ -1515,7 +1515,10 @@ void twHook(int16& code, int16& source, int16& handle, int16& result)
             if (goodsGrid) result = tw_AppendBegin();
             break;
         case EVNT_EDIT_BEGIN:
-            if (goodsGrid) tw_EditBegin();
+            // A list row's goods record is locked as the goods table's row is: held
+            // elsewhere, the row is refused with the grid's box.
+            if (listRow) result = tw_PickedEditBegins(evntI[0], evntI[3], evntL[0]);
+            if (goodsGrid && result == 0) tw_EditBegin();
             break;
         case EVNT_DBLCLICK:
         case EVNT_RIGHT_CLICK:
@@ -1531,6 +1534,7 @@ void twHook(int16& code, int16& source, int16& handle, int16& result)
             if (source != EVSRC_FILTER && (goodsHandle(handle) || (listRow && !listOwnField(evntI[2])))) {
                 result = memo7EditCell(hTowHurt, source);
                 if (result == 0) result = tw_CellChanged(evntI[2]);
+                if (listRow && (result == 0 || result == 2)) tw_PickedTyped(evntI[2]);
             }
             break;
         case EVNT_C7_VALIDATE:
@@ -1547,15 +1551,26 @@ void twHook(int16& code, int16& source, int16& handle, int16& result)
             break;
         case EVNT_ROW_LEAVE:
             if (goodsGrid) result = tw_RowLeave();
+            if (listRow && result != 0) tw_PickedEditEnds();
             break;
         case EVNT_WRITE_EDITED:
         case EVNT_WRITE_NEW:
-            if (goodsGrid) result = tw_WriteCheck();
+            if (listRow && !tw_PickedHoldsGoods()) {
+                // The goods record's lock was let go and another station took it: the row
+                // is not written, and the user stays on it.
+                g4rowHeldBox();
+                result = 4;
+            } else if (goodsGrid) {
+                result = tw_WriteCheck();
+            }
+            // Refused and left: the edit is over, and so is the goods record's lock.
+            if (listRow && result != 0 && !(result & 4)) tw_PickedEditEnds();
             break;
         case EVNT_WRITE_FIELDS:
             // A list row's goods fields went into its goods record: completed as on the
-            // goods table, then written out with it (which lets its lock go).
-            if (goodsHandle(handle) || (listRow && tw_PickedWrittenUnderLock())) {
+            // goods table, then written out with it (which lets its lock go). When only
+            // the list's own fields changed the goods record is let go as it is.
+            if (goodsHandle(handle) || (listRow && tw_PickedWroteGoods())) {
                 tw_WriteComplete();
                 memo7WriteRow(hTowHurt, source);
                 // A list row's goods record completed with a value too wide for its field

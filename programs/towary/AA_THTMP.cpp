@@ -23,6 +23,12 @@
 
 #include "platform/forms/grid.h"
 
+#include "report/model/report_title.h"
+
+#include <QFile>
+
+#include <map>
+#include <set>
 #include <utility>
 
 namespace {
@@ -204,29 +210,84 @@ bool tw_PickedGoods()
     return z4recNo(hTowHurt) == rec || z4go(hTowHurt, rec) == 0;
 }
 
-void tw_PickedWrite(int field, const QString& text)
-{
-    // The goods record is another station's too: written only under its lock, which the
-    // flush at the end of the list row's write lets go.
-    std::int32_t rec = z4recNo(hTowHurt);
-    if (z4lockWait(hTowHurt, rec, 0) != 0) {
-        suiteBeep();
-        return;
-    }
-    z4writeText(text, hTowHurt, field);
-}
-
 namespace {
 
-// The goods record of the list row being written, and the data layer's count of refused
-// writes when the write began.
+// The list row being edited: its goods record, locked by this program from the edit's
+// begin, the texts its cells showed then (by field), and the fields the user typed into.
+struct PickedEdit {
+    std::int32_t rec = 0;
+    std::map<int, QString> shown;
+    std::set<int> typed;
+};
+PickedEdit g_pickedEdit;
+
+// The goods record of the list row being written, the data layer's count of refused
+// writes when the write began, and the goods fields the write put into the record.
 struct PickedWrite {
     std::int32_t rec = 0;
     std::int32_t refused = 0;
+    int written = 0;
 };
 PickedWrite g_pickedWrite;
 
+bool holdsGoodsRecord(std::int32_t rec) { return rec > 0 && z4lockTest(hTowHurt, rec) != 0; }
+
 } // namespace
+
+std::int16_t tw_PickedEditBegins(std::int16_t t, int row, std::int32_t listRec)
+{
+    g_pickedEdit = {};
+    if (hTowHurt == 0 || !tw_PickedGoods()) return 0;
+    const std::int32_t rec = z4recNo(hTowHurt);
+    // The goods record is locked as the goods table's row edit locks it: a record another
+    // station holds refuses the row with the same box, before anything is typed.
+    if (z4lock(hTowHurt, rec) != 0) return 50;
+    g_pickedEdit.rec = rec;
+    // The row shows the record as now locked (another station may have written it since
+    // the row was painted), and those texts are what the user's changes are told from.
+    if (listRec > 0) g4paintRow(t, listRec, row);
+    if (const LiveTbl* l = g4tbl(t); l && l->grid && row < l->grid->rows())
+        for (int i = 1; i <= l->colCount && i < l->grid->cols(); ++i)
+            if (const int field = l->cols[size_t(i)].field; field > 0)
+                g_pickedEdit.shown.emplace(field, l->grid->cellText(row, i));
+    return 0;
+}
+
+void tw_PickedTyped(int field)
+{
+    if (g_pickedEdit.rec > 0) g_pickedEdit.typed.insert(field);
+}
+
+bool tw_PickedHoldsGoods()
+{
+    if (g_pickedEdit.rec <= 0 || hTowHurt == 0) return true;
+    if (holdsGoodsRecord(g_pickedEdit.rec)) return true;
+    // Let go since the edit began (nothing of the row is in it yet): taken again, or the
+    // row is not written.
+    return z4lock(hTowHurt, g_pickedEdit.rec) == 0;
+}
+
+void tw_PickedEditEnds()
+{
+    if (g_pickedEdit.rec > 0 && hTowHurt) z4unlock(hTowHurt);
+    g_pickedEdit = {};
+}
+
+void tw_PickedWrite(int field, const QString& text)
+{
+    // Only what the user changed goes into the goods record: a cell that shows what it
+    // showed when the edit began (and was not typed into) leaves its field as stored.
+    if (g_pickedEdit.rec > 0 && g_pickedEdit.rec == z4recNo(hTowHurt) && !g_pickedEdit.typed.count(field)) {
+        const auto shown = g_pickedEdit.shown.find(field);
+        if (shown != g_pickedEdit.shown.end() && shown->second == text) return;
+    }
+    // The goods record is another station's too: written only under this program's lock,
+    // held since the edit began; the flush at the end of the row's write lets it go.
+    std::int32_t rec = z4recNo(hTowHurt);
+    if (!holdsGoodsRecord(rec)) return;
+    z4writeText(text, hTowHurt, field);
+    ++g_pickedWrite.written;
+}
 
 void tw_PickedWriteBegins()
 {
@@ -243,21 +304,22 @@ void tw_PickedWriteFailed()
     const PickedWrite kept = std::exchange(g_pickedWrite, PickedWrite());
     if (kept.rec <= 0 || hTowHurt == 0 || z4recNo(hTowHurt) != kept.rec) return;
     // Only a record written under this program's lock took any of the row's fields: they
-    // are dropped and the record read again as stored, not put back from the image taken
-    // before the lock (another station may have written it in between). The lock stays:
-    // the row stays in edit, and its giving up lets it go.
-    std::int32_t rec = kept.rec;
-    if (z4lockTest(hTowHurt, rec) == 0) return;
+    // are dropped and the record read again as stored. The lock stays: the row stays in
+    // edit, and its giving up lets it go.
+    if (!holdsGoodsRecord(kept.rec)) return;
     z4dropChanges(hTowHurt);
 }
 
-void tw_PickedWriteEnds() { g_pickedWrite = {}; }
-
-bool tw_PickedWrittenUnderLock()
+void tw_PickedWriteEnds()
 {
-    if (!tw_PickedGoods()) return false;
-    std::int32_t rec = z4recNo(hTowHurt);
-    return z4lockTest(hTowHurt, rec) != 0;
+    g_pickedWrite = {};
+    g_pickedEdit = {};
+}
+
+bool tw_PickedWroteGoods()
+{
+    if (!tw_PickedGoods() || g_pickedWrite.rec != z4recNo(hTowHurt)) return false;
+    return g_pickedWrite.written > 0 && holdsGoodsRecord(g_pickedWrite.rec);
 }
 
 std::int16_t tw_PickedRowRead()
@@ -274,10 +336,23 @@ std::int16_t tw_PickedRowRead()
     return 0;
 }
 
+namespace {
+
+// The report definition reads the picked list: its tables name THTMP.
+bool readsPickedList(const QString& path)
+{
+    return ReportSectionHolds(QFile::encodeName(path).toStdString(), "#RELATIONS#", "THTMP");
+}
+
+} // namespace
+
+bool tw_PrintOffered(const QString& path) { return tw_PickedListShown() || !readsPickedList(path); }
+
 dbHndl tw_ShownTable() { return g_shown; }
 
 void tw_PickedListResetForTests()
 {
     g_shown = 0;
     g_pickedWrite = {};
+    g_pickedEdit = {};
 }

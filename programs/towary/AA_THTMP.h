@@ -28,8 +28,20 @@ std::int32_t tw_PickedGoodsRecord(std::int32_t listRec);
 // The goods table on the record of the list's current row (its fields are the ones a list
 // cell reads and writes): false when the row names none.
 bool tw_PickedGoods();
-// A list cell's text into the goods record's field under the record's lock (a beep and
-// nothing when another station holds it).
+// A list row's edit begins (event 6, the list's record locked by the grid): its goods
+// record is locked as the goods table's row is, the row painted again from it and its
+// texts kept. 50 when another station holds the goods record (the grid refuses the row
+// with its box), else 0.
+std::int16_t tw_PickedEditBegins(std::int16_t t, int row, std::int32_t listRec);
+// The user typed into the list row's cell of the field (a goods field).
+void tw_PickedTyped(int field);
+// Before the list row's write: its goods record is still locked by this program (taken
+// again when it was let go); false when another station holds it now.
+bool tw_PickedHoldsGoods();
+// The list row's edit ends without a write: its goods record's lock goes.
+void tw_PickedEditEnds();
+// A list cell's text into the goods record's field, under the lock the edit took; a cell
+// that shows what it showed when the edit began, untyped, writes nothing.
 void tw_PickedWrite(int field, const QString& text);
 // A list row's write begins: its goods record as it stands (before any of the row's fields
 // go into it) and the data layer's count of refused writes are kept.
@@ -37,15 +49,18 @@ void tw_PickedWriteBegins();
 // Since the list row's write began the data layer refused a value too wide for its field:
 // the goods record is not to be written out.
 bool tw_PickedWriteRefused();
-// The list row's write failed: its goods record gets back what it held when the write
-// began, so that no later write-out of it stores the row in part. Its lock stays.
+// The list row's write failed: what its fields put into the goods record is dropped and
+// the record read again as stored. Its lock stays.
 void tw_PickedWriteFailed();
 // The list row's write is over: nothing kept.
 void tw_PickedWriteEnds();
-// The goods table on the record of the list's current row, and its fields written there
-// under this program's lock (by tw_PickedWrite): false when the row names none or nothing
-// of it was written.
-bool tw_PickedWrittenUnderLock();
+// The goods table on the record of the list's current row, and some of the row's fields
+// written there by this write (by tw_PickedWrite) under this program's lock: false when
+// the row names none or only the list's own fields changed.
+bool tw_PickedWroteGoods();
+// The print panel's say over a report file meant for the goods program: a printout over
+// the picked list (a report that reads THTMP) is offered only while the grid shows a list.
+bool tw_PrintOffered(const QString& path);
 // The table and column set last shown by tw_ShowPickedList.
 dbHndl tw_ShownTable();
 void tw_PickedListResetForTests();

@@ -1,6 +1,7 @@
 #include "programs/towary/AP_INIT.h"
 
 #include "programs/towary/AA_EVNT.h"
+#include "programs/towary/AA_THTMP.h"
 
 #include "uiext/MVTblFrm.h"
 #include "uiext/MV_START.h"
@@ -303,6 +304,11 @@ bool twEndSteps()
     });
 }
 
-void twInstall(AppEndProc end) { st7installTableProgram(twHook, std::move(end)); }
+void twInstall(AppEndProc end)
+{
+    st7installTableProgram(twHook, std::move(end));
+    // The picked list's printouts print the workstation's list whatever the grid shows.
+    g4printOffered = tw_PrintOffered;
+}
 
 int twMain(int argc, char** argv) { return st7main(argc, argv, {"towary", kTwSection, twInstall, twEndSteps, Main}); }

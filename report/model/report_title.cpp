@@ -12,6 +12,22 @@ class Walk {
 public:
     explicit Walk(std::FILE* f) : m_file(f) { }
 
+    // The bytes left after the current position, -1 when the file cannot tell.
+    long remaining()
+    {
+        const long here = std::ftell(m_file);
+        if (here < 0 || std::fseek(m_file, 0, SEEK_END) != 0) return -1;
+        const long end = std::ftell(m_file);
+        if (std::fseek(m_file, here, SEEK_SET) != 0 || end < here) return -1;
+        return end - here;
+    }
+    bool skip(long n) { return std::fseek(m_file, n, SEEK_CUR) == 0; }
+    bool bytes(std::string& s, std::size_t n)
+    {
+        s.assign(n, '\0');
+        return n == 0 || std::fread(s.data(), 1, n, m_file) == n;
+    }
+
     bool int32(std::int32_t& v)
     {
         unsigned char b[4];
@@ -66,4 +82,33 @@ bool ReadReportTitle(const std::string& path, std::string& title, std::uint32_t*
     title = found;
     if (flags) *flags = static_cast<std::uint32_t>(word);
     return true;
+}
+
+bool ReportSectionHolds(const std::string& path, const char* section, const std::string& text)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    Walk w(f);
+    std::string head, description, name, payload;
+    bool found = false;
+    bool ok = w.text(head) && w.text(description);
+    while (ok && !found) {
+        std::int32_t length = 0;
+        if (!w.text(name, 1) || !w.int32(length) || length < 0) break;
+        const long left = w.remaining();
+        if (left < 0 || length > left) break;
+        if (!sameName(name, section)) {
+            ok = w.skip(length);
+            continue;
+        }
+        if (!w.bytes(payload, static_cast<std::size_t>(length))) break;
+        const auto low = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        for (char& c : payload) c = low(c);
+        std::string wanted = text;
+        for (char& c : wanted) c = low(c);
+        found = !wanted.empty() && payload.find(wanted) != std::string::npos;
+        break;
+    }
+    std::fclose(f);
+    return found;
 }

@@ -16,3 +16,11 @@
 // *flags; false, with title emptied, when the file cannot be read or does not start as
 // a report file does.
 bool ReadReportTitle(const std::string& path, std::string& title, std::uint32_t* flags = nullptr);
+
+// Whether the section of the report file named `section` (in any case) holds the bytes of
+// `text`, compared without regard to ASCII case: the programs that list reports tell by it
+// the tables a report reads (the section "#RELATIONS#" names them). The walk goes from the
+// head and the description section by section (a name, its payload's length, the payload),
+// each length checked against what the file holds; false when the file cannot be read,
+// does not start as a report file does, or has no such section holding the text.
+bool ReportSectionHolds(const std::string& path, const char* section, const std::string& text);

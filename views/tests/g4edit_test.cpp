@@ -84,6 +84,17 @@ TEST_F(EditTest, RefusalsOfTheOptionsAndTheProgram)
     EXPECT_EQ(g4tbl(t)->editState, 0);
     std::int32_t rec = 2;
     EXPECT_EQ(z4lockTest(h, rec), 0); // the refusal released the lock
+    // 50: a record the program keeps behind the row is in use elsewhere, and the row is
+    // refused as one whose own record is: the box, -50, its lock released.
+    answer[EVNT_EDIT_BEGIN] = 50;
+    ib7seam::clearBoxes();
+    ib7seam::answer(IB7_OK);
+    EXPECT_EQ(g4startRowEdit(t, 2), -50);
+    ASSERT_EQ(ib7seam::boxes().size(), 1u);
+    EXPECT_TRUE(ib7seam::boxes()[0].title.startsWith(QStringLiteral("W tej chwili nie można zmienić tej linii,")));
+    EXPECT_EQ(g4tbl(t)->editState, 0);
+    EXPECT_EQ(g4tbl(t)->lastRow, 2);
+    EXPECT_EQ(z4lockTest(h, rec), 0);
 }
 
 TEST_F(EditTest, AnswersToRowLeaveAndWriteEdited)

@@ -5,6 +5,9 @@
 
 #include "programs/towary/tests/tw_fixture.h"
 
+#include "report/model/report.h"
+#include "views/g4print.h"
+
 #include "ui/MV_FLH1.h"
 #include "ui/MV_TIMER.h"
 
@@ -1925,6 +1928,56 @@ TEST_F(TwPicking, CommandsOnAPickedListActOnTheListedGoods)
     a4setAllRights();
 }
 
+// The print panel (F9) offers the printouts over the picked list (reports reading THTMP)
+// only while the grid shows a list: not on the goods table before any picking, nor after
+// the list's "Powrót do kryteriów podstawowych..."; a printout of the goods table always.
+TEST_F(TwPicking, ThePickedListsPrintoutsOfferedOnlyOverAList)
+{
+    const QString folder = winpath::toPosix(fl4.mainFolder + QStringLiteral("RAPORTY\\"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto report = [&](const char* file, const char* title, const char* table) {
+        CReport r;
+        r.description = vq_string(title);
+        r.globalValue3 = std::int32_t(2u | (4u << 24));
+        rDBInfo rel;
+        rel.alias = vq_string("LISTA");
+        rel.name = vq_string(table);
+        r.relations.SetElementsNo(r.relations.GetElementsNo() + 1);
+        r.relations[r.relations.GetLastIndex()] = rel;
+        const QString path = folder + QString::fromLatin1(file);
+        ASSERT_GT(r.SaveReport(vq_string(QFile::encodeName(path).constData()), r.description, 0), 0);
+    };
+    g4reportMask = 2; // as the program's start sets it
+    report("w_cen1.vqr", "Cennik wybranych towarow", "THTMP.DBF");
+    report("w_kart.vqr", "Karta towaru", "TOW_HURT.DBF");
+    const auto offered = [&] {
+        QStringList r;
+        clickRow(*d, twWindow()->DTable1->fixedRows());
+        d->key(QStringLiteral("DTable"), 1, Qt::Key_F9);
+        forms::testing::settle();
+        auto* panel = twWindow()->get<forms::Panel3D>(QStringLiteral("PrintPanel"));
+        auto* list = twWindow()->get<forms::ListBox>(QStringLiteral("PrintList"));
+        if (!panel || !list || !panel->visible()) return r;
+        for (int i = 0; i < list->listCount(); ++i) r << list->list(i);
+        d->key(QStringLiteral("PrintList"), -1, Qt::Key_Escape);
+        forms::testing::settle();
+        return r;
+    };
+    const QStringList goodsOnly{QStringLiteral(" 1. Karta towaru")};
+    EXPECT_EQ(offered(), goodsOnly);
+    pick({QStringLiteral("type selText(5) zeszyt"), QStringLiteral("command =SEL_DRUKUJ")});
+    ASSERT_TRUE(tw_PickedListShown());
+    EXPECT_EQ(offered(),
+              (QStringList{QStringLiteral(" 1. Cennik wybranych towarow"), QStringLiteral(" 2. Karta towaru")}));
+    int16 code = EVNT_RANGE_APPLY, source = EVSRC_GENERAL, handle = hThTmp, result = 0;
+    evntI[0] = twGoodsTable;
+    evntI[1] = 3;
+    twHook(code, source, handle, result);
+    forms::testing::settle();
+    ASSERT_FALSE(tw_PickedListShown());
+    EXPECT_EQ(offered(), goodsOnly);
+}
+
 // A goods id beyond the counters while marking is a broken run: its box, and the program
 // ends.
 TEST_F(TwPicking, AnIdBeyondTheCountersEndsTheProgram)
@@ -2855,6 +2908,212 @@ TEST_F(TwPicking, AListRowIsEditedUnderItsGoodsRecordsRules)
         EXPECT_NEAR(l.minimum, a.minimum, 1e-9);
         EXPECT_EQ(l.vat, a.vat);
     }
+}
+
+// Every road into a goods item's edit, with the other workstation (a process) holding the
+// goods record, renaming it while this one edits, or leaving it alone; each road must give
+// the goods table's result: while it is held, the box and nothing typed; otherwise the other
+// station's rename refused while the row is in edit, and the record holding what the grid
+// shows once the row is written. A list's own quantity leaves the goods record as stored
+// (its gross price, which the goods table's write would complete, stays as it was).
+TEST_F(TwPicking, EveryRoadIntoAGoodsEditUnderTheGoodsLock)
+{
+    tw_DefColumnMenu();
+    fr7seam::enable();
+    fr7seam::step(QStringLiteral("AddColParam command =OK"));
+    evntO[0] = nullptr;
+    tw_Command(QStringLiteral("=ADDCOL"), 0);
+    forms::testing::settle();
+    ASSERT_TRUE(clickPopupEntry(1, QStringLiteral("Dane towarów w \"schowku\"...")));
+    ASSERT_TRUE(clickPopupEntry(2, QStringLiteral("Zapamiętana ilość")));
+    fr7seam::disable();
+    toCell(*d, F_CENAB);
+    clickMenu("=DELCOL");
+    ASSERT_LE(g4fieldCol(twGoodsTable, F_CENAB), 0);
+    ASSERT_GT(g4fieldCol(twGoodsTable, F_CENA), 0);
+    ASSERT_GT(g4fieldCol(twGoodsTable, F_LISTQTY), 0);
+
+    testsupport::PeerProcess peer;
+    ASSERT_TRUE(peer.start(QStringLiteral("trade_peer"), {dir.path(), QStringLiteral("STAN2")}));
+    ASSERT_EQ(peer.readLine().value_or(QString()), QStringLiteral("ready"));
+    ASSERT_EQ(peer.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+
+    forms::Grid& g = *twWindow()->DTable1;
+    const std::int32_t target = 1;
+    const QString name = QStringLiteral("Zeszyt A5 kratka");
+    const std::int16_t rate = vat4Find(vat4DefaultName());
+    const double gross10 = vat4Calc(4, rate, Money::fromWhole(10)).toDouble();
+    const double gross55 = vat4Calc(4, rate, Money::fromWhole(55)).toDouble();
+    const auto rowOfTarget = [&] {
+        for (int row = g.fixedRows(); row < g.rows(); ++row) {
+            const std::int32_t rec = g4rowRecNo(twGoodsTable, row);
+            if (rec > 0 && (tw_PickedListShown() ? tw_PickedGoodsRecord(rec) : rec) == target) return row;
+        }
+        return -1;
+    };
+
+    enum Road { Goods, F3List, SelList };
+    enum Typed { Price, Name, ListQty, PopUp, Blank };
+    enum Other { Holds, Renames, Alone };
+    struct Case {
+        Road road;
+        Typed typed;
+    };
+    const Case roads[] = {
+        {Goods, Price},  {Goods, Name},     {Goods, PopUp},  {Goods, Blank},   {F3List, Price},    {F3List, Name},
+        {F3List, PopUp}, {F3List, ListQty}, {F3List, Blank}, {SelList, Price}, {SelList, ListQty},
+    };
+    const char* roadNames[] = {"goods table", "list by F3", "list by the criteria window over a list"};
+    const char* typedNames[]
+        = {"price", "name", "list quantity", "column pop-up over a price", "a blank name (the write refused)"};
+    const char* otherNames[] = {"held elsewhere", "renamed elsewhere", "alone"};
+    const QString held = QStringLiteral("W tej chwili nie można zmienić tej linii,");
+    const QString save = QStringLiteral("Zakończenie edycji towaru, czy zapisać zmiany?");
+    const std::int16_t listQty = 6; // ILOSC of THTMP
+
+    Road shown = Goods;
+    const auto show = [&](Road road) {
+        if (road == shown) return;
+        pick({QStringLiteral("type selText(5) zeszyt"), QStringLiteral("command =SEL_DRUKUJ")});
+        ASSERT_TRUE(tw_PickedListShown());
+        shown = road;
+    };
+    for (const Case& c : roads) {
+        // The criteria window over a shown list makes the list anew in its place.
+        ASSERT_NO_FATAL_FAILURE(show(c.road));
+        for (Other other : {Holds, Renames, Alone}) {
+            SCOPED_TRACE(std::string(roadNames[c.road]) + ", " + typedNames[c.typed] + ", " + otherNames[other]);
+            goodsFields(target, {{"NAZWA", name}, {"CENA", 10.0}, {"CENAB", 0.0}, {"VAT", int(rate)}});
+            std::int32_t listRec = 0;
+            if (tw_PickedListShown()) {
+                for (std::int32_t r = 1; r <= z4recCount(hThTmp); ++r)
+                    if (tw_PickedGoodsRecord(r) == target) listRec = r;
+                ASSERT_GT(listRec, 0);
+                ASSERT_EQ(z4go(hThTmp, listRec), 0);
+                z4writeDouble(0, hThTmp, listQty);
+                z4flush(hThTmp);
+            }
+            tw_RefreshGrid();
+            forms::testing::settle();
+            const int row = rowOfTarget();
+            ASSERT_GE(row, g.fixedRows());
+            clickRow(*d, row);
+            if (other == Holds) {
+                ASSERT_EQ(peer.ask(QStringLiteral("lock TOW_HURT %1").arg(target)), QStringLiteral("locked 0"));
+            }
+            ib7seam::clearBoxes();
+            ib7seam::setDefault(IB7_YES);
+            const int field = c.typed == Name || c.typed == Blank ? F_NAZWA : c.typed == ListQty ? F_LISTQTY : F_CENA;
+            const QString text = c.typed == Name ? QStringLiteral("Zeszyt nowy")
+                : c.typed == Blank               ? QStringLiteral(" ")
+                : c.typed == ListQty             ? QStringLiteral("3")
+                                                 : QStringLiteral("55");
+            const int col = g4fieldCol(twGoodsTable, field);
+            // The first key begins the row's edit; the rest go to the cell's editor when one
+            // opened.
+            toCell(*d, field, row);
+            d->type(QStringLiteral("DTable"), 1, text.left(1));
+            forms::testing::processEvents();
+            const bool editing = twWindow()->TEdit1->visible();
+            if (editing) QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+            forms::testing::processEvents();
+            if (c.typed != PopUp && editing) {
+                d->key(Qt::Key_Return);
+                forms::testing::settle();
+            }
+            QString renamed;
+            if (other == Renames) renamed = peer.ask(QStringLiteral("goods-name %1 Zeszyt obcy").arg(target));
+            if (c.typed == PopUp) {
+                fr7seam::enable();
+                fr7seam::step(QStringLiteral("AddColParam command =ANULUJ"));
+                pm7Show(QString(), twWindow()->left() + 3000, twWindow()->top() + 1500);
+                forms::testing::settle();
+                EXPECT_TRUE(clickPopupEntry(1, QStringLiteral("Stan ilościowy (bieżący)")));
+                fr7seam::disable();
+            } else {
+                d->key(QStringLiteral("DTable"), 1, row > g.fixedRows() ? Qt::Key_Up : Qt::Key_Down);
+                forms::testing::settle();
+            }
+            EXPECT_EQ(g4tbl(twGoodsTable)->editState, G4E_NONE);
+            ib7seam::setDefault(IB7_OK);
+            QStringList boxes;
+            for (const auto& b : ib7seam::boxes()) boxes << b.title;
+            if (other == Holds) { EXPECT_EQ(peer.ask(QStringLiteral("unlock")), QStringLiteral("unlocked")); }
+
+            // What the goods table gives.
+            QString cell = c.typed == Name || c.typed == Blank ? name
+                : c.typed == ListQty                           ? QStringLiteral("0")
+                                                               : QStringLiteral("10,00");
+            QString storedName = name;
+            double net = 10, gross = 0, qty = 0;
+            if (other == Holds) {
+                EXPECT_FALSE(editing) << "nothing is typed into a row held elsewhere";
+                ASSERT_FALSE(boxes.isEmpty());
+                EXPECT_TRUE(boxes.front().startsWith(held)) << boxes.front().toStdString();
+                EXPECT_FALSE(boxes.contains(save)) << boxes.join(QStringLiteral(" | ")).toStdString();
+            } else {
+                EXPECT_TRUE(editing);
+                if (c.typed != ListQty) { EXPECT_EQ(boxes, QStringList{save}); }
+                if (other == Renames) { EXPECT_EQ(renamed, QStringLiteral("named 50")); }
+                if (c.typed == Price || c.typed == PopUp) {
+                    cell = QStringLiteral("55,00");
+                    net = 55;
+                    gross = gross55;
+                } else if (c.typed == Name) {
+                    cell = storedName = QStringLiteral("Zeszyt nowy");
+                    gross = gross10;
+                } else if (c.typed == ListQty) {
+                    cell = QStringLiteral("3");
+                    qty = 3;
+                } // a blank name: the write refused, the row shown from its record again
+            }
+            z4go(hTowHurt, target);
+            s4RereadRecord(hTowHurt);
+            EXPECT_EQ(z4readStr(hTowHurt, F_NAZWA).trimmed(), storedName);
+            EXPECT_NEAR(z4readDouble(hTowHurt, F_CENA), net, 1e-9);
+            EXPECT_NEAR(z4readDouble(hTowHurt, F_CENAB), gross, 1e-9);
+            if (listRec > 0) {
+                z4go(hThTmp, listRec);
+                s4RereadRecord(hThTmp);
+                EXPECT_NEAR(z4readDouble(hThTmp, listQty), qty, 1e-9);
+            }
+            // The grid shows what the records hold, and the goods record is free again.
+            const int now = rowOfTarget();
+            ASSERT_GE(now, g.fixedRows());
+            EXPECT_EQ(g.cellText(now, col), cell);
+            EXPECT_EQ(g.cellText(now, g4fieldCol(twGoodsTable, F_NAZWA)), storedName);
+            EXPECT_EQ(peer.ask(QStringLiteral("lock TOW_HURT %1").arg(target)), QStringLiteral("locked 0"));
+            EXPECT_EQ(peer.ask(QStringLiteral("unlock")), QStringLiteral("unlocked"));
+        }
+    }
+
+    // The blocks window (Ctrl+B) from a list row holds the goods record while it stands;
+    // while the other station holds it neither it nor the kit window opens, as on the goods
+    // table.
+    ASSERT_TRUE(tw_PickedListShown());
+    const int row = rowOfTarget();
+    ASSERT_GE(row, g.fixedRows());
+    clickRow(*d, row);
+    QString during;
+    fr7seam::enable();
+    fr7seam::step(QStringLiteral("TowBlok2 command =CANCEL"));
+    fr7seam::onShown([&](forms::Form&) { during = peer.ask(QStringLiteral("lock TOW_HURT %1").arg(target)); });
+    d->key(QStringLiteral("DTable"), 1, Qt::Key_B, Qt::ControlModifier);
+    forms::testing::settle();
+    EXPECT_EQ(fr7seam::shown().size(), 1u);
+    fr7seam::disable();
+    EXPECT_NE(during, QStringLiteral("locked 0"));
+    ASSERT_EQ(peer.ask(QStringLiteral("lock TOW_HURT %1").arg(target)), QStringLiteral("locked 0"));
+    ib7seam::clearBoxes();
+    fr7seam::enable();
+    tw_Command(QStringLiteral("=KOMPLET"), 0);
+    tw_Command(QStringLiteral("=LOCK"), 0);
+    EXPECT_TRUE(fr7seam::shown().empty());
+    fr7seam::disable();
+    ASSERT_EQ(ib7seam::boxes().size(), 2u);
+    for (const auto& b : ib7seam::boxes()) EXPECT_TRUE(b.title.startsWith(held)) << b.title.toStdString();
+    EXPECT_EQ(peer.ask(QStringLiteral("unlock")), QStringLiteral("unlocked"));
+    EXPECT_EQ(peer.finish(), 0);
 }
 
 // Columns chosen from the column pop-up through their parameters window: each code's

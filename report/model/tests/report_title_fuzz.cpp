@@ -26,5 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string title;
     if (ReadReportTitle(path, title) && title.size() > 5000) __builtin_trap();
     if (!ReadReportTitle(path, title) && !title.empty()) __builtin_trap();
+    (void)ReportSectionHolds(path, "#RELATIONS#", "THTMP");
     return 0;
 }

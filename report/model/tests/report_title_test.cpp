@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -177,3 +178,52 @@ TEST_F(Titles, TheSectionNameInAnyCaseAndItsLengthLimits)
     EXPECT_FALSE(ReadReportTitle(path("c.vqr"), title, &flags));
     EXPECT_TRUE(ReadReportTitle(path("c.vqr"), title));
 }
+
+namespace {
+
+// The tables a report reads, told from its file by the texts of its relations: the picked
+// goods list's printout names THTMP there, a printout of the goods table does not, though
+// its title and its cells may; a file cut inside the section, or whose section claims more
+// than the file holds, holds nothing.
+TEST_F(Titles, TheTextsOfASectionTellTheTablesOfAReport)
+{
+    const auto save = [&](const char* name, const char* table, const char* title) {
+        CReport r;
+        r.description = title;
+        rDBInfo rel;
+        rel.alias = "LISTA";
+        rel.name = table;
+        r.relations.SetElementsNo(1);
+        r.relations[r.relations.GetLastIndex()] = rel;
+        const std::string file = path(name);
+        EXPECT_GT(r.SaveReport(vq_string(file.c_str()), vq_string(""), 0), 0);
+        return file;
+    };
+    const std::string list = save("l.vqr", "THTMP.DBF", "Cennik");
+    const std::string goods = save("g.vqr", "TOW_HURT.DBF", "Bez THTMP");
+    EXPECT_TRUE(ReportSectionHolds(list, "#RELATIONS#", "thtmp"));
+    EXPECT_TRUE(ReportSectionHolds(list, "#relations#", "THTMP.DBF"));
+    EXPECT_FALSE(ReportSectionHolds(goods, "#RELATIONS#", "THTMP"));
+    EXPECT_TRUE(ReportSectionHolds(goods, "#GLOBALS#", "THTMP")); // its title
+    EXPECT_FALSE(ReportSectionHolds(list, "#NONE#", "THTMP"));
+    EXPECT_FALSE(ReportSectionHolds(path("missing.vqr"), "#RELATIONS#", "THTMP"));
+
+    std::vector<char> bytes = bytesOf(list);
+    const std::string all(bytes.begin(), bytes.end());
+    const std::size_t at = all.find("#RELATIONS#");
+    ASSERT_NE(at, std::string::npos);
+    std::vector<char> cut(bytes.begin(), bytes.begin() + static_cast<long>(at + 20));
+    writeBytes(path("cut.vqr"), cut);
+    EXPECT_FALSE(ReportSectionHolds(path("cut.vqr"), "#RELATIONS#", "THTMP"));
+    // The section's length claims a byte more than the file holds.
+    std::vector<char> longer = bytes;
+    const std::size_t len = at + std::string("#RELATIONS#").size();
+    std::uint32_t n = 0;
+    std::memcpy(&n, longer.data() + len, 4);
+    n = static_cast<std::uint32_t>(longer.size() - len - 4 + 1);
+    std::memcpy(longer.data() + len, &n, 4);
+    writeBytes(path("long.vqr"), longer);
+    EXPECT_FALSE(ReportSectionHolds(path("long.vqr"), "#RELATIONS#", "THTMP"));
+}
+
+} // namespace
