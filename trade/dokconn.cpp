@@ -34,6 +34,7 @@
 #include <map>
 
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -50,6 +51,8 @@ constexpr int kSwVatFromGross = 1, kSwRetailPrices = 2, kSwLocked = 6, kSwCorrec
 // Dictionary groups of the return's defaults.
 constexpr int kPaymentGroup = 2;
 constexpr int kTransportGroup = 5;
+// Rounds of waiting for a record another station holds for a moment.
+constexpr std::int16_t kLockRounds = 3;
 
 QString branch() { return OpenDok.IDLAN.isEmpty() ? fl4.branchId : OpenDok.IDLAN; }
 QString typChar(int n) { return z4readChars(hDokument, F_DK_TYP).mid(n - 1, 1); }
@@ -237,15 +240,13 @@ bool markRecord(std::int32_t rec, std::initializer_list<int> switches)
     f = flagsOf(h);
     for (int sw : switches) f.sw[size_t(sw)] = 1;
     z4writeStr(df4packFlags(f), h, F_DK_FLAGS);
+    // A copy of the document loaded before this is not saved over it.
+    dbf4raiseDokVersion(h);
     return z4flushRec(h) >= 0;
 }
 
 // The save counter of the current record raised as a save raises it.
-std::int16_t nextCounter()
-{
-    std::int16_t counter = static_cast<std::int16_t>(ut7val(z4readChars(hDokument, F_DK_CHECK).mid(1)) + 1);
-    return counter >= 1000 ? std::int16_t(1) : counter;
-}
+std::int16_t nextCounter() { return dbf4nextDokVersion(dbf4dokVersion(hDokument)); }
 QString check(QChar phase, std::int16_t counter) { return QString(phase) + pad(counter, 3); }
 
 // The open document's TYP characters from 5 on (settlement and receipt parameters), or
@@ -333,6 +334,32 @@ void dok__PrepareConnNumber(const QString& salesKind)
     d.connData = d.connNumer.isEmpty() ? QString() : date;
 }
 
+bool dok__RaiseVersions(const QString& branch, std::int32_t idf, std::int32_t except)
+{
+    const dbHndl h = hDokument;
+    if (h == 0 || idf <= 0) return true;
+    db4KeepState keep(h);
+    const QString prefix = dbf4keyDokIDF(branch, idf, QString());
+    std::vector<std::int32_t> records;
+    for (std::int16_t r = z4seek(h, kTagIdf, prefix); r == 0 || r == 2; r = z4skip(h, 1)) {
+        if (!z4keyValue(h).startsWith(prefix)) break;
+        const std::int32_t rec = z4recNo(h);
+        if (rec != except && z4deleted(h) == 0) records.push_back(rec);
+        if (z4eof(h) != 0) break;
+    }
+    for (std::int32_t rec : records) {
+        std::int32_t locked = rec;
+        if (z4lockTest(h, locked) == 0 && z4lockWait(h, locked, kLockRounds) != 0) return false;
+        if ((tr4InJournal() && tr4LogRec(h, rec) != 0) || z4go(h, rec) != 0) return false;
+        // The open document, current until this program's own write, stays current.
+        const bool current = rec == OpenDok.recNo && dbf4dokVersion(h) == OpenDok.saveCount;
+        const std::int16_t version = dbf4raiseDokVersion(h);
+        if (current) OpenDok.saveCount = version;
+        if (z4flushRec(h) < 0) return false;
+    }
+    return true;
+}
+
 std::int16_t dok__ConnGen(const QString& kind)
 {
     OpenDokRecord& d = OpenDok;
@@ -397,6 +424,7 @@ std::int16_t dok__ConnUpdate(std::int32_t rec, const QString& target)
             if (kind == QLatin1String("G")) f.sw[kSwLocked] = 1;
             z4writeStr(df4packFlags(f), h, F_DK_FLAGS);
             z4writeLong(d.IDF, h, F_DK_IDF2);
+            dbf4raiseDokVersion(h);
             if (z4flushRec(h) < 0) return failed(kind);
             break;
         }

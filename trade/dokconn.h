@@ -26,6 +26,16 @@ std::int32_t dok__FindSourceWz();
 // are used up.
 bool dok__NextKorMark();
 
+// A stored document has one version (DOKUMENT.CHECK, data/T3_DBF.h) that every writer of
+// its records raises. For a write to a document's lines or cash record, which name it by
+// its branch and id: every live document of that id (a connected pair shares its lines)
+// gets its version raised, its record locked first (waiting as the data layer does) and,
+// inside a journal, journaled; the record `except` (the document being saved, which raises
+// its own) is passed over; the open document, when it is one of them and was current, stays
+// current. DOKUMENT keeps its position. False when a record could not be locked, journaled
+// or written.
+bool dok__RaiseVersions(const QString& branch, std::int32_t idf, std::int32_t except = 0);
+
 // --- Inside a save (AP_ZAPIS.h), with the journal and PRAPPLOCK held ---------------------
 // After the header: generates the partner, or keeps it in step (state, number, totals,
 // receivable, cash document), marks the corrected document, and makes the return of an

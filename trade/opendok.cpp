@@ -235,8 +235,10 @@ QString dok__PackFlagsOver(const QString& stored)
         if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('G'))))
             c = QLatin1Char('0');
     df4unpackFlags(digits, onDisk);
-    // Switches 8 corrected, 11 posted, 13 fiscalised, 14 printed.
-    for (const std::size_t sw : {std::size_t{7}, std::size_t{10}, std::size_t{12}, std::size_t{13}})
+    // Switches 7 locked, 8 corrected, 11 posted, 13 fiscalised, 14 printed: marks other
+    // writers set on the stored document (its correction, its return, the ledger, the
+    // fiscal printer), which no save takes back.
+    for (const std::size_t sw : {std::size_t{6}, std::size_t{7}, std::size_t{10}, std::size_t{12}, std::size_t{13}})
         if (onDisk.sw[sw] != 0) f.sw[sw] = 1;
     return df4packFlags(f);
 }
@@ -580,8 +582,7 @@ std::int16_t dok__LockCheck(int options)
             return d.dokFlags;
         }
         z4go(hDokument, d.recNo);
-        const std::int16_t stored = static_cast<std::int16_t>(ut7val(z4readChars(hDokument, F_DK_CHECK).mid(1)));
-        if (stored != d.saveCount) {
+        if (dbf4dokVersion(hDokument) != d.saveCount) {
             z4unlock(hDokument);
             releaseParty();
             ib7msg(trtext::documentChanged, 64);
