@@ -758,10 +758,11 @@ std::int32_t appendHeldNumber(dbHndl h, const HeldNumber& n)
 // A document (branch and id) of the stopped save's journal.
 using DocKey = std::pair<QString, std::int32_t>;
 
-// The line record h stands on belongs to one of the documents.
+// The record h stands on is a line or the cash record of one of the documents: the
+// records of a document are judged together with its header.
 bool lineOf(dbHndl h, const std::map<DocKey, QString>& documents)
 {
-    if (documents.empty() || h == 0 || h != hTowDok) return false;
+    if (documents.empty() || h == 0 || (h != hTowDok && h != hKasa)) return false;
     const int idf = z4fieldNumber(h, QStringLiteral("IDF")), lan = z4fieldNumber(h, QStringLiteral("IDLAN"));
     if (idf <= 0 || lan <= 0) return false;
     return documents.count({z4readChars(h, lan), z4readLong(h, idf)}) != 0;
