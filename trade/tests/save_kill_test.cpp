@@ -642,6 +642,66 @@ TEST_F(SaveKillTest, ARollBackKeepsTheNumberAnotherStationNumberedAfter)
     EXPECT_EQ(counters(alone, true).rbegin()->second, taken);
 }
 
+// Station A deletes the last invoice and is stopped dead at its commit; station B, once
+// A's sections are past their minutes, approves an invoice and is given the deleted last
+// number again. A's roll-back never puts its invoice back beside B's with the same number:
+// the delete stays whole (its header and lines as the delete left them, the stock as with
+// the delete done), and the message names it.
+TEST_F(SaveKillTest, ARollBackNeverBringsBackANumberAnotherStationGaveAgain)
+{
+    consistentStock = true;
+    seedForPeers();
+    const QString command = QStringLiteral("invoice 2 2"); // approved, paid by transfer
+    // The live invoices holding each number.
+    const auto holders = [&](const QString& folder) {
+        const RawTable t = readRaw(folder + "/DANE/DOKUMENT.DBF");
+        std::map<QByteArray, int> out;
+        for (std::size_t i = 0; i < t.records.size(); ++i)
+            if (!t.records[i].startsWith('*') && text(t, i, "RDOK") == "V" && !text(t, i, "NUMER").isEmpty())
+                ++out[text(t, i, "NUMER")];
+        return out;
+    };
+    const QString reference = freshFolder(QStringLiteral("given_again_reference"));
+    const int deleted = otherStationSaves(reference, command);
+    ASSERT_GT(deleted, 0);
+    const QByteArray number = text(readRaw(reference + "/DANE/DOKUMENT.DBF"), std::size_t(deleted) - 1, "NUMER");
+    ASSERT_FALSE(runKilled(reference, QStringLiteral("none:1"), QStringLiteral("delete %1").arg(deleted)));
+    ASSERT_GT(otherStationSaves(reference, command), 0);
+    ASSERT_EQ(runStart(reference), QStringLiteral("checked 0"));
+    const QStringList referenceHistory = restartHistory;
+    ASSERT_EQ(holders(reference)[number], 1);
+
+    int run = 0;
+    for (const QString point : {QStringLiteral("save-commit:1"), QStringLiteral("commit-data:1")}) {
+        SCOPED_TRACE(point.toStdString());
+        const QString folder = freshFolder(QStringLiteral("given_again_%1").arg(++run));
+        ASSERT_EQ(otherStationSaves(folder, command), deleted);
+        ASSERT_TRUE(runKilled(folder, point, QStringLiteral("delete %1").arg(deleted)));
+        const int given = otherStationSaves(folder, command);
+        ASSERT_GT(given, deleted);
+        ASSERT_EQ(text(readRaw(folder + "/DANE/DOKUMENT.DBF"), std::size_t(given) - 1, "NUMER"), number);
+        std::vector<ib7seam::Box> boxes;
+        EXPECT_EQ(runStart(folder, &boxes), QStringLiteral("checked 1"));
+        const std::map<QByteArray, int> held = holders(folder);
+        for (const auto& [n, count] : held) EXPECT_EQ(count, 1) << n.toStdString();
+        EXPECT_EQ(held, holders(reference));
+        for (const QString& t : {QStringLiteral("TOW_MAG"), QStringLiteral("TOW_DOK")}) {
+            const RawTable now = readRaw(folder + "/DANE/" + t + ".DBF"),
+                           want = readRaw(reference + "/DANE/" + t + ".DBF");
+            ASSERT_EQ(now.records.size(), want.records.size()) << t.toStdString();
+            for (std::size_t i = 0; i < want.records.size(); ++i)
+                for (const char* f : t == QLatin1String("TOW_MAG") ? std::initializer_list<const char*>{"ILOSC", "DYSP"}
+                                                                   : std::initializer_list<const char*>{"ILOSC"})
+                    EXPECT_EQ(text(now, i, f), text(want, i, f)) << t.toStdString() << " " << i + 1 << " " << f;
+        }
+        EXPECT_EQ(restartHistory, referenceHistory);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_TRUE(boxes.back().title.contains(trtext::rollbackDeletedNumbers)) << boxes.back().title.toStdString();
+        EXPECT_TRUE(boxes.back().title.contains(QString::fromLatin1(number) + QStringLiteral(" (DOKUMENT, rekord ")))
+            << boxes.back().title.toStdString();
+    }
+}
+
 // Station A stopped dead after its data's sync while it approves a saved goods issue, or a
 // saved invoice paid in cash; station B, once A's sections are past their minutes, loads the
 // approved document and saves it again as it stands; then A's roll-back. The document stays
