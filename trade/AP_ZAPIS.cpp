@@ -806,6 +806,7 @@ std::int16_t zap4Save(const DokFormValues& form, bool approve)
     if (hDokument == 0) return 1;
     const QString state = d.dokState;
     const std::int16_t flags = d.dokFlags;
+    const QString numer = d.NUMER, numwew = d.NUMWEW;
     if (zap4Begin() != 0) return 1;
     if (!form.date.isEmpty()) d.DATA = form.date;
     const bool approving = approve && d.prof.approveTo != QLatin1Char(' ');
@@ -820,7 +821,14 @@ std::int16_t zap4Save(const DokFormValues& form, bool approve)
         d.dokFlags = flags;
         return 1;
     }
-    if (approving) dok__PrepareConnNumber();
+    if (approving && !dok__PrepareConnNumber()) {
+        zap4Abandon();
+        d.dokState = state;
+        d.dokFlags = flags;
+        d.NUMER = numer;
+        d.NUMWEW = numwew;
+        return 1;
+    }
     bool ok = zap4Header();
     if (ok) {
         writeForm(form);

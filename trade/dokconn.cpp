@@ -292,7 +292,7 @@ bool dok__EffectTakenBack(const QString& before, const QString& after)
     return back;
 }
 
-void dok__PrepareConnNumber(const QString& salesKind)
+bool dok__PrepareConnNumber(const QString& salesKind)
 {
     OpenDokRecord& d = OpenDok;
     QString kind = salesKind.isEmpty() ? d.srcKind : salesKind;
@@ -300,8 +300,8 @@ void dok__PrepareConnNumber(const QString& salesKind)
     dok__ConnRules(kind, generate, approve);
     // A goods issue names the sales kind it makes (V unless R was asked).
     if (d.RDOK == QLatin1String("W") && generate) d.srcKind = kind;
-    if (!approve || kind == QLatin1String("Z") || !d.connNumer.isEmpty()) return;
-    if (dok__KindInfo(kind) == nullptr || kind == d.RDOK) return;
+    if (!approve || kind == QLatin1String("Z") || !d.connNumer.isEmpty()) return true;
+    if (dok__KindInfo(kind) == nullptr || kind == d.RDOK) return true;
     ib7setNext(0, 1, QStringLiteral("DOKCHECK"));
     if (kind == QLatin1String("D")) {
         // The purchase document takes the supplier's number and date; without the
@@ -309,7 +309,7 @@ void dok__PrepareConnNumber(const QString& salesKind)
         d.connNumer = d.NUMER2;
         d.connData = d.DATA2.isEmpty() ? d.DATA : d.DATA2;
         d.connNumwew.clear();
-        return;
+        return true;
     }
     // The partner is numbered in its own warehouse (a transfer in in the target one) for
     // the date it will be stored with, which may not lie before the last numbered
@@ -326,12 +326,15 @@ void dok__PrepareConnNumber(const QString& salesKind)
             ib7setNext(0, 1, QStringLiteral("NEWDATASK"));
             const ib7Answer a = ib7show(36, trtext::connDateTitle.arg(df4kindText(kind, 0), fm4dateText(allowed)),
                                         trtext::connDateText.arg(fm4dateText(d.DATA), fm4dateText(allowed)));
-            if (a != IB7_YES) return;
+            if (a != IB7_YES) return true;
             date = allowed;
         }
     }
     d.connNumer = Num_NewDokNumber(d.IDLAN, warehouse, kind, date, d.connNumwew);
     d.connData = d.connNumer.isEmpty() ? QString() : date;
+    // A number that could not be made (told by the numbering) fails the whole save: the
+    // document is not approved without its partner.
+    return !d.connNumer.isEmpty();
 }
 
 bool dok__RaiseVersions(const QString& branch, std::int32_t idf, std::int32_t except)
@@ -612,6 +615,12 @@ std::int16_t dok__ReturnGen()
     // 5. Number and date.
     QString numwew;
     const QString number = Num_NewDokNumber(d.IDLAN, d.IDM, QStringLiteral("Z"), d.DATA, numwew);
+    // A number that could not be made (told by the numbering) fails the whole save: no
+    // return is stored without one.
+    if (number.isEmpty()) {
+        zap4SaveFailed();
+        return -1;
+    }
     // 6. The header, its id from the counter.
     c4checkMode(h, -1);
     if (z4appendStart(h, 0) != 0) {

@@ -58,7 +58,9 @@ std::int16_t dok__ReturnGen();
 // issue's sales document is of `salesKind` when given. The partner's date may not lie
 // before the last numbered document of its numbering: partners always made with the kind
 // take the allowed date, others ask ("NEWDATASK"; No leaves the partner unnumbered).
-void dok__PrepareConnNumber(const QString& salesKind = QString());
+// False when the partner's number could not be made (the numbering told why): the save
+// is then refused whole.
+bool dok__PrepareConnNumber(const QString& salesKind = QString());
 // A change of the stock effect from "+" or "-" back to "#" is not taken back by the line
 // save: true (after a note) when `before` -> `after` does that.
 bool dok__EffectTakenBack(const QString& before, const QString& after);

@@ -543,7 +543,7 @@ std::int16_t app_PrepareSave()
         ok = numbered != 0;
     }
     // 6. The partner approved with this document is numbered now.
-    if (ok && approval) dok__PrepareConnNumber(generate ? connKind : QString());
+    if (ok && approval) ok = dok__PrepareConnNumber(generate ? connKind : QString());
     // 7. The correction letters of one document.
     if (ok && d.isCorrection && d.korMark.trimmed().isEmpty() && dok__NextKorMark()) {
         suiteBeep();

@@ -795,6 +795,29 @@ TEST_F(SaveKillTest, NoInvoiceNumberIsGivenTwiceWhileAStationLiesDeadMidCommit)
         otherStationSaves(folder, QStringLiteral("invoice 2 2"), &boxes);
         ASSERT_FALSE(boxes.empty()) << point;
         EXPECT_EQ(boxes.back().title, trtext::numberingUndecided) << point;
+        // B's goods issue approved with the invoice made and approved with it: the invoice's
+        // number cannot be made either, and the whole save is refused: the issue stays
+        // unapproved, its goods untaken, and no invoice stands beside it.
+        const int issue = otherStationSaves(folder, QStringLiteral("issue %1 2 0").arg(ids::goodsA));
+        const RawTable stock = readRaw(folder + "/DANE/TOW_MAG.DBF");
+        boxes.clear();
+        otherStationSaves(folder, QStringLiteral("approve %1 %2 192").arg(issue).arg(payTransfer), &boxes);
+        ASSERT_FALSE(boxes.empty()) << point;
+        EXPECT_EQ(boxes.back().title, trtext::numberingUndecided) << point;
+        {
+            const RawTable t = readRaw(folder + "/DANE/DOKUMENT.DBF");
+            ASSERT_GE(static_cast<int>(t.records.size()), issue) << point;
+            const std::size_t at = static_cast<std::size_t>(issue) - 1;
+            EXPECT_EQ(text(t, at, "TYP").left(1), QByteArray("S")) << point;
+            for (std::size_t i = 0; i < t.records.size(); ++i)
+                EXPECT_FALSE(i != at && !t.records[i].startsWith('*') && text(t, i, "IDF") == text(t, at, "IDF"))
+                    << point << " " << i + 1;
+            const RawTable now = readRaw(folder + "/DANE/TOW_MAG.DBF");
+            ASSERT_EQ(now.records.size(), stock.records.size()) << point;
+            for (std::size_t i = 0; i < now.records.size(); ++i)
+                for (const char* f : {"ILOSC", "DYSP"})
+                    EXPECT_EQ(text(now, i, f), text(stock, i, f)) << point << " " << i + 1 << " " << f;
+        }
         EXPECT_EQ(runStart(folder), QStringLiteral("checked 1")) << point;
         const int b = otherStationSaves(folder, QStringLiteral("invoice 2 2"));
         const RawTable t = readRaw(folder + "/DANE/DOKUMENT.DBF");

@@ -18,8 +18,9 @@
 //   auto <bits>                  AutoDokument (0 at start)           -> "auto <bits>"
 //   receipt <lines>              a new approved goods receipt P      -> "saved <result> <rec>"
 //   issue <goods> <qty> <approve> a new goods issue W                -> "saved <result> <rec>"
-//   approve <rec> [<payment>]    the document loaded and approved (paid by transfer unless
-//                                a payment form is given)            -> "saved <result> <rec>"
+//   approve <rec> [<payment> [<auto>]]  the document loaded and approved (paid by transfer
+//                                unless a payment form is given; with the AutoDokument
+//                                bits given for it)                  -> "saved <result> <rec>"
 //   transfer <rec>               the transfer out loaded, its transfer in (the id below
 //                                it) taken as connected, approved    -> "saved <result> <rec>"
 //   relines <rec>                the document loaded, its first line deleted, its second
@@ -127,6 +128,7 @@ int main(int argc, char** argv)
                 addLine(w[1].toInt(), w[2].toDouble(), 0.50);
                 say(saved(zap4Save(formOf(payTransfer), w[3].toInt() != 0)));
             } else if (cmd == "approve" && w.size() >= 2) {
+                if (w.size() >= 4) dokSettings.autoDokument = w[3].toInt();
                 dok__Load(w[1].toInt());
                 say(saved(zap4Save(formOf(w.size() >= 3 ? w[2].toInt() : payTransfer), true)));
             } else if (cmd == "transfer" && w.size() >= 2) {
