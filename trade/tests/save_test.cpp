@@ -1119,6 +1119,50 @@ TEST_F(SaveTest, AReturnMovedToAnotherReceiptGivesTheFirstLotBack)
     EXPECT_EQ(stockOf(ids::goodsA, ids::magMain).physical, a0.physical - amountOf(2));
 }
 
+// A document of one goods item on two lines, its approved return to the supplier or its
+// approved correction opened again: each line is linked to the source line it was made
+// from (line 1 to 1, line 2 to 2), and an approved return offers each line its own
+// source line's rest and its own quantity.
+TEST_F(SaveTest, AReopenedReturnOrCorrectionMatchesItsLinesOneToOne)
+{
+    for (const char* kind : {"S", "A"}) {
+        SCOPED_TRACE(kind);
+        const bool ret = QLatin1String(kind) == QLatin1String("S");
+        newDocument(ret ? "P" : "V", ret ? ids::supplier : ids::client);
+        addLine(ids::goodsA, 8, 0.40).price2 = amountOf(0.61);
+        addLine(ids::goodsA, 2, 0.40).price2 = amountOf(0.61);
+        ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+        const OpenDokRecord source = OpenDok;
+        if (ret) {
+            newDocument("S", ids::supplier);
+            OpenDok.IDF2 = source.IDF;
+            OpenDok.srcKind = source.RDOK;
+            OpenDok.connMode = 1;
+            dok__AdjustFlags();
+            ASSERT_FALSE(OpenDok.returnMode);
+            ASSERT_EQ(OpenDok.prof.sourceLines, 1);
+            ASSERT_EQ(tow__LoadLines(source.IDF, source.RDOK), 0);
+            tow__CopyLines(2);
+            dokLines[1].qty = amountOf(3);
+            dokLines[2].qty = amountOf(1);
+        } else {
+            newCorrection(source.recNo, {-1, -1});
+            dokLines[2].price = amountOf(0.30); // a price correction: no goods come back
+        }
+        ASSERT_EQ(dokLines.count, 2);
+        ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+        ASSERT_EQ(dok__Load(OpenDok.recNo), 0);
+        ASSERT_EQ(dokLines.count, 2);
+        ASSERT_EQ(dokSrcLines.count, 2);
+        EXPECT_EQ(dokLines[1].srcLine, 1);
+        EXPECT_EQ(dokLines[2].srcLine, 2);
+        if (ret) {
+            EXPECT_EQ(dokSrcLines[1].qty, amountOf(8));
+            EXPECT_EQ(dokSrcLines[2].qty, amountOf(2));
+        }
+    }
+}
+
 // A receipt "without retail prices" (the letter flag of its seventh type character) sets
 // the card's wholesale prices and leaves its retail ones.
 TEST_F(SaveTest, AReceiptWithoutRetailPricesLeavesTheCardsRetailPrices)
