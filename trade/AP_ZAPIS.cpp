@@ -713,17 +713,18 @@ std::int16_t zap4End(bool ok, const std::function<void()>& rolledBack)
         showKasaNote();
         return 0;
     }
+    // The open document as it stood, so that it names no record the roll-back removed; a
+    // window that goes on editing it keeps its edit locks, the box of the roll-back included.
+    if (before) {
+        OpenDok = before->dok;
+        dokLines = before->lines;
+    }
     zap4KeepEditLocks();
     if (rollBack) {
         if (rolledBack)
             rolledBack();
         else
             ib7msg(trtext::saveFailed, 16);
-    }
-    // The open document as it stood, so that it names no record the roll-back removed.
-    if (before) {
-        OpenDok = before->dok;
-        dokLines = before->lines;
     }
     return -1;
 }
