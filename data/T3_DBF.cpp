@@ -3,6 +3,7 @@
 
 #include "data/BQ_FMT.h"
 #include "data/CB_FTEXT.h"
+#include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"
 #include "data/CB_ENGINE.h"
 #include "platform/engine/engine.h"
@@ -1105,4 +1106,35 @@ bool dbf4removeLocal(const QString& name) { return removeLocal(name); }
 dbHndl dbf4makeLocal(const QString& name, const dbFieldList& fields, const dbTagList& tags)
 {
     return makeLocal(name, fields, tags);
+}
+
+// --- A stored document's version ----------------------------------------------------
+namespace {
+constexpr int kDokCheckField = 30; // DOKUMENT.CHECK
+}
+
+std::int16_t dbf4dokVersion(dbHndl h)
+{
+    if (h == 0) return 0;
+    bool ok = false;
+    const int v = z4readChars(h, kDokCheckField).mid(1).trimmed().toInt(&ok);
+    return ok ? static_cast<std::int16_t>(v) : std::int16_t(0);
+}
+
+std::int16_t dbf4nextDokVersion(std::int32_t counter)
+{
+    const std::int32_t next = counter + 1;
+    return next >= 1000 || next < 1 ? std::int16_t(1) : static_cast<std::int16_t>(next);
+}
+
+std::int16_t dbf4raiseDokVersion(dbHndl h, QChar phase)
+{
+    if (h == 0) return 0;
+    const QString check = z4readChars(h, kDokCheckField);
+    const std::int16_t counter = dbf4nextDokVersion(dbf4dokVersion(h));
+    const QChar letter = !phase.isNull()                     ? phase
+        : check.isEmpty() || check.at(0) == QLatin1Char(' ') ? QLatin1Char('X')
+                                                             : check.at(0);
+    z4writeStr(QString(letter) + QStringLiteral("%1").arg(counter, 3, 10, QLatin1Char('0')), h, kDokCheckField);
+    return counter;
 }

@@ -113,6 +113,18 @@ dbHndl dbf4openKasa(dbHndl& handle, int mode);
 dbHndl dbf4openNadplaty(dbHndl& handle, int mode);
 dbHndl dbf4openRabaty(dbHndl& handle, int mode);
 dbHndl dbf4openKpir(dbHndl& handle, int mode); // the file is "KPiR"
+// --- A stored document's version ----------------------------------------------------
+// DOKUMENT.CHECK holds the phase letter of the last save and a counter of 1 to 999 from
+// its second character: the version that every writer of a stored document's records
+// raises, and that a copy loaded before is compared with before it is saved over it.
+// The counter of the current DOKUMENT record of the table.
+std::int16_t dbf4dokVersion(dbHndl h);
+// The next counter after the given one: after 999 comes 1.
+std::int16_t dbf4nextDokVersion(std::int32_t counter);
+// The current record's counter raised by one in its buffer, its phase letter kept (or
+// `phase` when one is given): the new counter. The caller writes the record.
+std::int16_t dbf4raiseDokVersion(dbHndl h, QChar phase = QChar());
+
 // The import program's record of the documents it imported (IMPORT, tag ImID).
 extern dbHndl hImport;
 extern dbFieldList dbfFieldsImport;

@@ -84,6 +84,11 @@ int memo4Confirm(const QString& text)
     }
     take(text, true);
     z4writeText(text, h, F_OPIS); // an emptied note is cleared
+    // A copy of the document loaded before the note is not saved over it; the shown one,
+    // current until now, has the note and stays current.
+    const bool current = dbf4dokVersion(h) == OpenDok.saveCount;
+    const std::int16_t version = dbf4raiseDokVersion(h);
+    if (current) OpenDok.saveCount = version;
     z4flush(h); // writes and lets the record go
     g_memo.toWrite = false;
     return 1;

@@ -1,4 +1,5 @@
 #include "trade/AP_TOWZAP.h"
+#include "trade/dokconn.h"
 
 #include "trade/AP_DOKUMENT.h"
 #include "trade/AP_PZCENA.h"
@@ -531,6 +532,7 @@ std::int16_t tow__Zapisz(int mode)
         return -1;
     }
     if (connected) planPartners();
+    std::set<std::pair<QString, std::int32_t>> marked; // the documents whose lines got a correction letter
     for (std::int32_t row = 1; row <= dokLines.count; ++row) {
         DokLine& line = dokLines[row];
         // A deleted line of the transfer out no longer has its record (the own lines
@@ -652,6 +654,7 @@ std::int16_t tow__Zapisz(int mode)
                 }
                 z4go(hTowDok, srcRec);
                 z4writeStr(d.korMark, hTowDok, F_TD_KOR);
+                marked.emplace(z4readStr(hTowDok, F_TD_IDLAN), z4readLong(hTowDok, F_TD_IDF));
                 if (z4flushRec(hTowDok) < 0) {
                     fail();
                     return -1;
@@ -661,6 +664,13 @@ std::int16_t tow__Zapisz(int mode)
         if (row % step == 0) progress(static_cast<int>(row * 100 / std::max<std::int32_t>(1, dokLines.count)));
     }
     progress(100);
+    // The corrected document's copies loaded before its lines got the letter are not saved
+    // over them.
+    for (const auto& [branch, id] : marked)
+        if (!dok__RaiseVersions(branch, id, d.recNo)) {
+            fail();
+            return -1;
+        }
     if (!connected && kind == QLatin1String("O") && tow__Zapisz(-1) != 0) return -1;
     if (connected) return 0;
     if (z4flush(hTowDok) < 0) {

@@ -202,8 +202,7 @@ std::int16_t dok__ZapiszStart(const QString& description)
     g_storedChanged = false;
     if (documentSave && d.recNo > 0 && hDokument != 0) {
         const bool gone = z4go(hDokument, d.recNo) != 0 || z4deleted(hDokument) != 0;
-        const auto stored = static_cast<std::int16_t>(ut7val(z4readChars(hDokument, F_DK_CHECK).mid(1)));
-        if (gone || stored != d.saveCount) {
+        if (gone || dbf4dokVersion(hDokument) != d.saveCount) {
             g_storedChanged = true;
             ib7msg(trtext::documentChanged, 64);
             return 1;
@@ -213,6 +212,20 @@ std::int16_t dok__ZapiszStart(const QString& description)
 }
 
 bool zap4StoredChanged() { return g_storedChanged; }
+
+void zap4KeepEditLocks()
+{
+    const OpenDokRecord& d = OpenDok;
+    // A refusal because another station changed the document ends the editing instead.
+    if ((d.dokFlags & 1) != 0 || (d.dokFlags & (2 | 8)) == 0 || g_storedChanged) return;
+    const auto keep = [](dbHndl h, std::int32_t rec) {
+        if (h == 0 || rec <= 0) return;
+        std::int32_t held = rec;
+        if (z4lockTest(h, held) == 0) z4lock(h, rec);
+    };
+    if (d.prof.partyMode == 1) keep(hOsoby, d.partyRecNo);
+    keep(hDokument, d.recNo);
+}
 
 // --- Small steps ------------------------------------------------------------------------------
 void dok__StampTime()
@@ -395,8 +408,7 @@ std::int16_t dok__Zapisz()
     g_zapisz = -1;
     progress(trtext::saveProgress);
     c4checkMode(h, -1);
-    std::int16_t counter = static_cast<std::int16_t>(ut7val(z4readChars(h, F_DK_CHECK).mid(1)) + 1);
-    if (counter >= 1000) counter = 1;
+    const std::int16_t counter = dbf4nextDokVersion(dbf4dokVersion(h));
     writeCheck(QLatin1Char('A'), counter);
     z4writeStr(d.IDLAN, h, F_DK_IDLAN);
     z4writeLong(d.IDM, h, F_DK_IDM);
@@ -508,6 +520,7 @@ std::int16_t dok__Delete()
         f.word = 0;
         z4writeStr(df4packFlags(f), h, F_DK_FLAGS);
         if (pointsHere) z4writeLong(0, h, F_DK_IDF2);
+        dbf4raiseDokVersion(h);
         return;
     };
     // A correction's IDF2 names the document it corrects, which keeps its own links.
@@ -631,6 +644,7 @@ void zap4Abandon()
     if (dok__RepricingActive() && tr4InJournal()) return;
     b4_EndSet(-1);
     if (tr4InJournal()) tr4Commit();
+    zap4KeepEditLocks();
 }
 
 bool zap4Header()
@@ -699,16 +713,18 @@ std::int16_t zap4End(bool ok, const std::function<void()>& rolledBack)
         showKasaNote();
         return 0;
     }
+    // The open document as it stood, so that it names no record the roll-back removed; a
+    // window that goes on editing it keeps its edit locks, the box of the roll-back included.
+    if (before) {
+        OpenDok = before->dok;
+        dokLines = before->lines;
+    }
+    zap4KeepEditLocks();
     if (rollBack) {
         if (rolledBack)
             rolledBack();
         else
             ib7msg(trtext::saveFailed, 16);
-    }
-    // The open document as it stood, so that it names no record the roll-back removed.
-    if (before) {
-        OpenDok = before->dok;
-        dokLines = before->lines;
     }
     return -1;
 }
@@ -791,6 +807,7 @@ std::int16_t zap4Save(const DokFormValues& form, bool approve)
     if (hDokument == 0) return 1;
     const QString state = d.dokState;
     const std::int16_t flags = d.dokFlags;
+    const QString numer = d.NUMER, numwew = d.NUMWEW;
     if (zap4Begin() != 0) return 1;
     if (!form.date.isEmpty()) d.DATA = form.date;
     const bool approving = approve && d.prof.approveTo != QLatin1Char(' ');
@@ -805,7 +822,14 @@ std::int16_t zap4Save(const DokFormValues& form, bool approve)
         d.dokFlags = flags;
         return 1;
     }
-    if (approving) dok__PrepareConnNumber();
+    if (approving && !dok__PrepareConnNumber()) {
+        zap4Abandon();
+        d.dokState = state;
+        d.dokFlags = flags;
+        d.NUMER = numer;
+        d.NUMWEW = numwew;
+        return 1;
+    }
     bool ok = zap4Header();
     if (ok) {
         writeForm(form);

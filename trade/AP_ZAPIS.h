@@ -45,6 +45,10 @@ std::int16_t dok__ZapiszStart(const QString& description);
 // True when the last save or delete was refused because the stored document had changed:
 // the window then loads it again.
 bool zap4StoredChanged();
+// While the open document is being edited (and the save was not refused for another
+// station's change), the edit locks of its record and its contractor's are held again:
+// a refused or failed save's frame lets its locks go, and the window goes on editing.
+void zap4KeepEditLocks();
 // The header save, called while DOKUMENT stands on the document's record that zap4Header
 // made ready, inside the form's write: 0, or -1 when a write failed (the journal stays open
 // for the roll-back) or when it runs outside a save's frame.

@@ -301,13 +301,19 @@ int fis__PrintParagon(std::int32_t documentRec, int options, bool repeatAllowed,
     }
     // Read again: the record may have changed since step 1 (it is ours while locked).
     df4unpackFlags(z4readChars(hDokument, F_DK_FLAGS), flags);
+    const bool open = OpenDok.recNo == documentRec;
     if (flags.sw[kFiscalisedSwitch] == 0) {
         flags.sw[kFiscalisedSwitch] = 1;
         z4writeStr(df4packFlags(flags), hDokument, F_DK_FLAGS);
+        // A copy loaded before the mark is not saved over it; the open one, current until
+        // now, stays current.
+        const bool current = open && dbf4dokVersion(hDokument) == OpenDok.saveCount;
+        const std::int16_t version = dbf4raiseDokVersion(hDokument);
+        if (current) OpenDok.saveCount = version;
         z4flushRec(hDokument);
     }
     // The open document knows it too, so that a later write of its flags keeps the mark.
-    if (OpenDok.recNo == documentRec) OpenDok.fiscalised = -1;
+    if (open) OpenDok.fiscalised = -1;
     return -1;
 }
 

@@ -658,11 +658,8 @@ std::int16_t tb4MarkPosted(bool posted, bool flush)
     df4unpackFlags(z4readStr(h, F_DK_FLAGS), flags);
     flags.sw[10] = posted ? -1 : 0; // switch 11
     z4writeStr(df4packFlags(flags), h, F_DK_FLAGS);
-    // The save counter goes on as the save takes it: after 999 comes 001.
-    const QString check = z4readChars(h, F_DK_CHECK);
-    int counter = check.mid(1).trimmed().toInt() + 1;
-    if (counter >= 1000) counter = 1;
-    z4writeStr(check.left(1) + QStringLiteral("%1").arg(counter, 3, 10, QLatin1Char('0')), h, F_DK_CHECK);
+    // A copy of the document loaded before the mark is not saved over it.
+    dbf4raiseDokVersion(h);
     if (flush && z4flushRec(h) != 0) return TB4_FAILED;
     killpoint::reached("post-mark", ++g_marks);
     return 0;

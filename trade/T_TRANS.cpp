@@ -19,6 +19,7 @@
 #include "data/CB_Z4NAV.h"
 #include "data/CB_Z4REC.h"
 #include "data/T3_DBF.h"
+#include "data/T3_DEF.h"
 #include "platform/engine/engine.h"
 #include "platform/system/sysclock.h"
 #include "platform/text/cp1250.h"
@@ -611,6 +612,7 @@ struct GivenNumber {
     QString criterion;
     std::int32_t rec = 0; // the record holding it
     std::set<std::int32_t> own; // the stopped save's appended records
+    bool same = false; // the same number is sought, not a later one
 };
 
 // The day the unapproved documents are stored with: the numbering's tags leave them out.
@@ -619,7 +621,8 @@ const QString kUnapprovedDay = QStringLiteral("20991230");
 // The record h stands on holds a later number of the given one's numbering: not the given
 // record nor one the stopped save appended, of the same branch (and warehouse, where the
 // kind numbers per warehouse), its number made under the same criterion in the same period,
-// its counter above. What the record holds counts, not its keys.
+// its counter above (the same counter where the same number is sought). What the record
+// holds counts, not its keys.
 bool holdsLaterNumber(dbHndl h, const GivenNumber& g)
 {
     const std::int32_t at = z4recNo(h);
@@ -628,7 +631,7 @@ bool holdsLaterNumber(dbHndl h, const GivenNumber& g)
     if (!heldNumber(h, other) || other.branch != g.n.branch) return false;
     if (!g.cash && !g.perKind && other.warehouse != g.n.warehouse) return false;
     if (other.numwew.mid(6, 1) != g.criterion || !Num_SamePeriod(g.criterion, g.n.date, other.date)) return false;
-    return other.numwew.left(6).toInt() > g.counter;
+    return g.same ? other.numwew.left(6).toInt() == g.counter : other.numwew.left(6).toInt() > g.counter;
 }
 
 // The walk over the records of the given number's kind (tag DokTyp or KasTyp) dated from
@@ -706,11 +709,18 @@ LaterSeek seekLaterNumber(dbHndl h, const GivenNumber& g)
 // document it numbered), when another workstation has since given a later number of the
 // same numbering (its counter above, in the same period): the number was handed out on,
 // and taken back it would be held by no record, a gap in the series. The current record
-// of `h` holds the number; it stays current.
-bool numberedAfter(const std::vector<tr4Entry>& entries, dbHndl h, std::int32_t rec)
+// of `h` holds the number (or `held` gives it); it stays current. With `same`: another
+// record holds the very number (a deleted last number given again while the delete lay
+// unfinished).
+bool numberedAfter(const std::vector<tr4Entry>& entries, dbHndl h, std::int32_t rec, const HeldNumber* held = nullptr,
+                   bool same = false)
 {
     GivenNumber g;
-    if (!heldNumber(h, g.n)) return false;
+    if (held)
+        g.n = *held;
+    else if (!heldNumber(h, g.n))
+        return false;
+    g.same = same;
     g.cash = h == hKasa;
     // Read once: it reads the kind's numbering scheme from the dictionary.
     g.perKind = !g.cash && Num_DokPerKind(g.n.kind);
@@ -729,7 +739,7 @@ bool numberedAfter(const std::vector<tr4Entry>& entries, dbHndl h, std::int32_t 
         QString first, last;
         num__Period(g.criterion, g.n.date, QStringLiteral("99991231"), first, last);
         const QString to = first.isEmpty() ? QString() : last;
-        switch (seekLaterNumber(h, g)) {
+        switch (same ? LaterSeek::Walk : seekLaterNumber(h, g)) {
             case LaterSeek::Found: later = true; break;
             case LaterSeek::None:
                 // The documents' tags leave the unapproved out: those of the period are walked.
@@ -758,13 +768,25 @@ std::int32_t appendHeldNumber(dbHndl h, const HeldNumber& n)
 // A document (branch and id) of the stopped save's journal.
 using DocKey = std::pair<QString, std::int32_t>;
 
-// The line record h stands on belongs to one of the documents.
+// The record h stands on is a line or the cash record of one of the documents: the
+// records of a document are judged together with its header. A document's own cash
+// record (a "K" record of its id, as its save writes it) is; the lines of a payment that
+// pays it (of a cash document of their own) are not.
 bool lineOf(dbHndl h, const std::map<DocKey, QString>& documents)
 {
-    if (documents.empty() || h == 0 || h != hTowDok) return false;
+    if (documents.empty() || h == 0 || (h != hTowDok && h != hKasa)) return false;
+    if (h == hKasa && (z4readLong(h, F_KS_IDKP) > 0 || !z4readChars(h, F_KS_TYP).startsWith(QLatin1Char('K'))))
+        return false;
     const int idf = z4fieldNumber(h, QStringLiteral("IDF")), lan = z4fieldNumber(h, QStringLiteral("IDLAN"));
     if (idf <= 0 || lan <= 0) return false;
     return documents.count({z4readChars(h, lan), z4readLong(h, idf)}) != 0;
+}
+
+// The header record h stands on is one of the documents' (a connected pair shares its id).
+bool headerOf(dbHndl h, const std::map<DocKey, QString>& documents)
+{
+    if (documents.empty() || h == 0 || h != hDokument) return false;
+    return documents.count({z4readChars(h, F_DK_IDLAN), z4readLong(h, F_DK_IDF)}) != 0;
 }
 
 // The documents of the journal whose header another workstation has rewritten since the
@@ -797,12 +819,100 @@ std::map<DocKey, QString> documentsRewritten(const std::vector<tr4Entry>& entrie
     return out;
 }
 
+// A document the stopped save deleted whose number another workstation has given again
+// since (a deleted last number is given again while the delete lies unfinished): put back,
+// the number would be held twice. Its delete stays whole (header, lines, cash record), the
+// stock of its goods is recounted.
+struct DeletedOver {
+    std::int32_t rec = 0;
+    QString text; // its line in the message
+    QString image; // the delete's image of the header when it never reached the file, else empty
+};
+
+std::map<DocKey, DeletedOver> documentsDeletedOver(const std::vector<tr4Entry>& entries)
+{
+    std::map<DocKey, DeletedOver> out;
+    const dbHndl h = hDokument;
+    if (h == 0) return out;
+    // The images a kept write gave the index: the last one of each header record.
+    std::map<std::int32_t, QString> keyed;
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        const tr4Entry& e = entries[i];
+        if (e.code != kKey || z4findTable(e.db) != h || e.rec <= 0) continue;
+        bool whole = false;
+        const QString image = tr4EntryImage(entries, i, recordWidth(h), whole);
+        if (whole) keyed[e.rec] = image;
+    }
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        const tr4Entry& e = entries[i];
+        if (e.code != kRec || z4findTable(e.db) != h || e.rec <= 0 || e.rec > z4recCount(h)) continue;
+        bool whole = false;
+        const QString image = tr4EntryImage(entries, i, recordWidth(h), whole);
+        if (!whole || image.isEmpty() || image.at(0) == QLatin1Char('*')) continue;
+        if (z4go(h, e.rec) != 0) continue;
+        // Deleted by the save: in its file, or in the image its kept write gave the index.
+        const auto k = keyed.find(e.rec);
+        const bool onFile = z4deleted(h) != 0;
+        const bool kept = !onFile && k != keyed.end() && k->second.startsWith(QLatin1Char('*'));
+        if (!onFile && !kept) continue;
+        // The number as the record held it before the delete (which moves its date), read
+        // from the image put in the record's buffer and dropped again before anything moves.
+        z4writeRecord(image, h);
+        HeldNumber n;
+        const bool numbered = heldNumber(h, n);
+        z4dropChanges(h);
+        if (numbered && n.idf > 0 && numberedAfter(entries, h, e.rec, &n, true))
+            out[{n.branch, n.idf}]
+                = {e.rec, trtext::rollbackLeftDocument.arg(n.number, e.db).arg(e.rec), kept ? k->second : QString()};
+    }
+    return out;
+}
+
+// The deletes of `deletedOver` that never reached the files, written as the delete made
+// them: the header deleted, and (unless the lines are its connected partner's too) its
+// lines deleted with no quantity; their goods noted for the history's recalculation and
+// the recount.
+std::int16_t completeDeletes(const std::map<DocKey, DeletedOver>& deletedOver, std::set<Goods>& recount)
+{
+    const dbHndl h = hDokument;
+    for (const auto& [key, d] : deletedOver) {
+        if (d.image.isEmpty()) continue;
+        if (z4go(h, d.rec) != 0) return -1;
+        docFlags f;
+        df4unpackFlags(z4readChars(h, F_DK_FLAGS), f);
+        const bool ownLines = f.word != 1 || z4readLong(h, F_DK_IDF2) != 0;
+        z4writeRecord(d.image, h);
+        z4delete(h);
+        if (writeDurably(h) != 0) return -1;
+        if (!ownLines || hTowDok == 0) continue;
+        const QString prefix = dbf4keyTDokIdf(key.first, key.second, 0, QString());
+        std::vector<std::int32_t> lines;
+        for (std::int16_t r = z4seek(hTowDok, QStringLiteral("TDokIdf"), prefix); r == 0 || r == 2;
+             r = z4skip(hTowDok, 1)) {
+            if (!z4keyValue(hTowDok).startsWith(prefix)) break;
+            if (z4deleted(hTowDok) == 0) lines.push_back(z4recNo(hTowDok));
+        }
+        for (std::int32_t line : lines) {
+            if (z4go(hTowDok, line) != 0) return -1;
+            his4Item item;
+            if (his4LineItem(item)) his4NoteItem(item);
+            Goods g;
+            if (goodsOf(hTowDok, g)) recount.insert(g);
+            z4writeDouble(0.0, hTowDok, F_TD_ILOSC);
+            z4delete(hTowDok);
+            if (writeDurably(hTowDok) != 0) return -1;
+        }
+    }
+    return 0;
+}
+
 // Undoes the NEW or REC entry at `index`: the record put back or removed while it holds
 // what the save wrote; what another workstation wrote since is left (`left` names it,
-// `recount` takes its goods); a line of a document in `rewritten` stays with it.
+// `recount` takes its goods); a line or cash record of a document in `rewritten` stays with it,
+// and so does the header of one in `deletedOver` (its delete stays whole).
 std::int16_t undoEntry(const std::vector<tr4Entry>& entries, std::size_t i, bool withSum, bool written,
-                       const std::map<DocKey, QString>& rewritten, QStringList& left, QStringList& kept,
-                       std::set<Goods>& recount)
+                       const std::map<DocKey, QString>& rewritten, const std::map<DocKey, QString>& deletedOver,
+                       QStringList& left, QStringList& kept, std::set<Goods>& recount)
 {
     const tr4Entry& e = entries[i];
     const bool removal = e.code == kNew;
@@ -818,8 +928,9 @@ std::int16_t undoEntry(const std::vector<tr4Entry>& entries, std::size_t i, bool
     }
     if (z4go(h, e.rec) != 0) return -1;
     Found found = classify(h, e, image, withSum, written);
-    // A line of a document another workstation saved since stays with that document.
-    if (found == Found::Own && lineOf(h, rewritten)) {
+    // A line of a document another workstation saved since stays with that document; so do
+    // the header, lines and cash record of a document whose delete stays whole.
+    if (found == Found::Own && (lineOf(h, rewritten) || headerOf(h, deletedOver))) {
         Goods g;
         if (goodsOf(h, g)) recount.insert(g);
         return clearCode(e.no);
@@ -1394,13 +1505,19 @@ std::int16_t tr4RollBack()
     std::set<Goods> recount;
     const bool keeps = entries.front().st == kKeeps;
     const std::map<DocKey, QString> rewritten = documentsRewritten(entries, withSum, keeps);
+    const std::map<DocKey, DeletedOver> deletedOver = documentsDeletedOver(entries);
+    // Both kinds of documents keep their records as they stand.
+    std::map<DocKey, QString> whole = rewritten;
+    std::map<DocKey, QString> deletedKeys;
+    for (const auto& [key, d] : deletedOver) whole.emplace(key, d.text), deletedKeys.emplace(key, d.text);
     for (std::size_t i = entries.size() - 1; i >= 1; --i) {
         const tr4Entry& e = entries[i];
         const bool written = !keeps || e.st == kWritten;
         if ((e.code == kNew || e.code == kRec)
-            && undoEntry(entries, i, withSum, written, rewritten, left, kept, recount) != 0)
+            && undoEntry(entries, i, withSum, written, whole, deletedKeys, left, kept, recount) != 0)
             return failRollBack();
     }
+    if (completeDeletes(deletedOver, recount) != 0) return failRollBack();
     // The stock history of the lines put back, before the journal says it is done: a stop
     // in the recalculation rolls back again at the next start, which recalculates the
     // items its TOW entries name. Then the stock of what another workstation wrote since
@@ -1425,6 +1542,10 @@ std::int16_t tr4RollBack()
     }
     if (!kept.isEmpty())
         done += kLineBreak + kLineBreak + trtext::rollbackKeptNumbers + kLineBreak + kept.join(kLineBreak);
+    if (!deletedOver.empty()) {
+        done += kLineBreak + kLineBreak + trtext::rollbackDeletedNumbers;
+        for (const auto& [key, d] : deletedOver) done += kLineBreak + d.text;
+    }
     ib7msg(done, 48);
     return 0;
 }

@@ -34,6 +34,7 @@
 #include <map>
 
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -50,6 +51,8 @@ constexpr int kSwVatFromGross = 1, kSwRetailPrices = 2, kSwLocked = 6, kSwCorrec
 // Dictionary groups of the return's defaults.
 constexpr int kPaymentGroup = 2;
 constexpr int kTransportGroup = 5;
+// Rounds of waiting for a record another station holds for a moment.
+constexpr std::int16_t kLockRounds = 3;
 
 QString branch() { return OpenDok.IDLAN.isEmpty() ? fl4.branchId : OpenDok.IDLAN; }
 QString typChar(int n) { return z4readChars(hDokument, F_DK_TYP).mid(n - 1, 1); }
@@ -237,15 +240,13 @@ bool markRecord(std::int32_t rec, std::initializer_list<int> switches)
     f = flagsOf(h);
     for (int sw : switches) f.sw[size_t(sw)] = 1;
     z4writeStr(df4packFlags(f), h, F_DK_FLAGS);
+    // A copy of the document loaded before this is not saved over it.
+    dbf4raiseDokVersion(h);
     return z4flushRec(h) >= 0;
 }
 
 // The save counter of the current record raised as a save raises it.
-std::int16_t nextCounter()
-{
-    std::int16_t counter = static_cast<std::int16_t>(ut7val(z4readChars(hDokument, F_DK_CHECK).mid(1)) + 1);
-    return counter >= 1000 ? std::int16_t(1) : counter;
-}
+std::int16_t nextCounter() { return dbf4nextDokVersion(dbf4dokVersion(hDokument)); }
 QString check(QChar phase, std::int16_t counter) { return QString(phase) + pad(counter, 3); }
 
 // The open document's TYP characters from 5 on (settlement and receipt parameters), or
@@ -291,7 +292,7 @@ bool dok__EffectTakenBack(const QString& before, const QString& after)
     return back;
 }
 
-void dok__PrepareConnNumber(const QString& salesKind)
+bool dok__PrepareConnNumber(const QString& salesKind)
 {
     OpenDokRecord& d = OpenDok;
     QString kind = salesKind.isEmpty() ? d.srcKind : salesKind;
@@ -299,8 +300,8 @@ void dok__PrepareConnNumber(const QString& salesKind)
     dok__ConnRules(kind, generate, approve);
     // A goods issue names the sales kind it makes (V unless R was asked).
     if (d.RDOK == QLatin1String("W") && generate) d.srcKind = kind;
-    if (!approve || kind == QLatin1String("Z") || !d.connNumer.isEmpty()) return;
-    if (dok__KindInfo(kind) == nullptr || kind == d.RDOK) return;
+    if (!approve || kind == QLatin1String("Z") || !d.connNumer.isEmpty()) return true;
+    if (dok__KindInfo(kind) == nullptr || kind == d.RDOK) return true;
     ib7setNext(0, 1, QStringLiteral("DOKCHECK"));
     if (kind == QLatin1String("D")) {
         // The purchase document takes the supplier's number and date; without the
@@ -308,7 +309,7 @@ void dok__PrepareConnNumber(const QString& salesKind)
         d.connNumer = d.NUMER2;
         d.connData = d.DATA2.isEmpty() ? d.DATA : d.DATA2;
         d.connNumwew.clear();
-        return;
+        return true;
     }
     // The partner is numbered in its own warehouse (a transfer in in the target one) for
     // the date it will be stored with, which may not lie before the last numbered
@@ -325,12 +326,41 @@ void dok__PrepareConnNumber(const QString& salesKind)
             ib7setNext(0, 1, QStringLiteral("NEWDATASK"));
             const ib7Answer a = ib7show(36, trtext::connDateTitle.arg(df4kindText(kind, 0), fm4dateText(allowed)),
                                         trtext::connDateText.arg(fm4dateText(d.DATA), fm4dateText(allowed)));
-            if (a != IB7_YES) return;
+            if (a != IB7_YES) return true;
             date = allowed;
         }
     }
     d.connNumer = Num_NewDokNumber(d.IDLAN, warehouse, kind, date, d.connNumwew);
     d.connData = d.connNumer.isEmpty() ? QString() : date;
+    // A number that could not be made (told by the numbering) fails the whole save: the
+    // document is not approved without its partner.
+    return !d.connNumer.isEmpty();
+}
+
+bool dok__RaiseVersions(const QString& branch, std::int32_t idf, std::int32_t except)
+{
+    const dbHndl h = hDokument;
+    if (h == 0 || idf <= 0) return true;
+    db4KeepState keep(h);
+    const QString prefix = dbf4keyDokIDF(branch, idf, QString());
+    std::vector<std::int32_t> records;
+    for (std::int16_t r = z4seek(h, kTagIdf, prefix); r == 0 || r == 2; r = z4skip(h, 1)) {
+        if (!z4keyValue(h).startsWith(prefix)) break;
+        const std::int32_t rec = z4recNo(h);
+        if (rec != except && z4deleted(h) == 0) records.push_back(rec);
+        if (z4eof(h) != 0) break;
+    }
+    for (std::int32_t rec : records) {
+        std::int32_t locked = rec;
+        if (z4lockTest(h, locked) == 0 && z4lockWait(h, locked, kLockRounds) != 0) return false;
+        if ((tr4InJournal() && tr4LogRec(h, rec) != 0) || z4go(h, rec) != 0) return false;
+        // The open document, current until this program's own write, stays current.
+        const bool current = rec == OpenDok.recNo && dbf4dokVersion(h) == OpenDok.saveCount;
+        const std::int16_t version = dbf4raiseDokVersion(h);
+        if (current) OpenDok.saveCount = version;
+        if (z4flushRec(h) < 0) return false;
+    }
+    return true;
 }
 
 std::int16_t dok__ConnGen(const QString& kind)
@@ -397,6 +427,7 @@ std::int16_t dok__ConnUpdate(std::int32_t rec, const QString& target)
             if (kind == QLatin1String("G")) f.sw[kSwLocked] = 1;
             z4writeStr(df4packFlags(f), h, F_DK_FLAGS);
             z4writeLong(d.IDF, h, F_DK_IDF2);
+            dbf4raiseDokVersion(h);
             if (z4flushRec(h) < 0) return failed(kind);
             break;
         }
@@ -584,6 +615,12 @@ std::int16_t dok__ReturnGen()
     // 5. Number and date.
     QString numwew;
     const QString number = Num_NewDokNumber(d.IDLAN, d.IDM, QStringLiteral("Z"), d.DATA, numwew);
+    // A number that could not be made (told by the numbering) fails the whole save: no
+    // return is stored without one.
+    if (number.isEmpty()) {
+        zap4SaveFailed();
+        return -1;
+    }
     // 6. The header, its id from the counter.
     c4checkMode(h, -1);
     if (z4appendStart(h, 0) != 0) {

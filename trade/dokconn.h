@@ -26,6 +26,16 @@ std::int32_t dok__FindSourceWz();
 // are used up.
 bool dok__NextKorMark();
 
+// A stored document has one version (DOKUMENT.CHECK, data/T3_DBF.h) that every writer of
+// its records raises. For a write to a document's lines or cash record, which name it by
+// its branch and id: every live document of that id (a connected pair shares its lines)
+// gets its version raised, its record locked first (waiting as the data layer does) and,
+// inside a journal, journaled; the record `except` (the document being saved, which raises
+// its own) is passed over; the open document, when it is one of them and was current, stays
+// current. DOKUMENT keeps its position. False when a record could not be locked, journaled
+// or written.
+bool dok__RaiseVersions(const QString& branch, std::int32_t idf, std::int32_t except = 0);
+
 // --- Inside a save (AP_ZAPIS.h), with the journal and PRAPPLOCK held ---------------------
 // After the header: generates the partner, or keeps it in step (state, number, totals,
 // receivable, cash document), marks the corrected document, and makes the return of an
@@ -48,7 +58,9 @@ std::int16_t dok__ReturnGen();
 // issue's sales document is of `salesKind` when given. The partner's date may not lie
 // before the last numbered document of its numbering: partners always made with the kind
 // take the allowed date, others ask ("NEWDATASK"; No leaves the partner unnumbered).
-void dok__PrepareConnNumber(const QString& salesKind = QString());
+// False when the partner's number could not be made (the numbering told why): the save
+// is then refused whole.
+bool dok__PrepareConnNumber(const QString& salesKind = QString());
 // A change of the stock effect from "+" or "-" back to "#" is not taken back by the line
 // save: true (after a note) when `before` -> `after` does that.
 bool dok__EffectTakenBack(const QString& before, const QString& after);

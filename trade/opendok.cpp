@@ -31,6 +31,7 @@
 #include "ui/T_ACCESS.h"
 
 #include <algorithm>
+#include <vector>
 
 OpenDokRecord OpenDok;
 DokSettings dokSettings;
@@ -235,8 +236,10 @@ QString dok__PackFlagsOver(const QString& stored)
         if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('G'))))
             c = QLatin1Char('0');
     df4unpackFlags(digits, onDisk);
-    // Switches 8 corrected, 11 posted, 13 fiscalised, 14 printed.
-    for (const std::size_t sw : {std::size_t{7}, std::size_t{10}, std::size_t{12}, std::size_t{13}})
+    // Switches 7 locked, 8 corrected, 11 posted, 13 fiscalised, 14 printed: marks other
+    // writers set on the stored document (its correction, its return, the ledger, the
+    // fiscal printer), which no save takes back.
+    for (const std::size_t sw : {std::size_t{6}, std::size_t{7}, std::size_t{10}, std::size_t{12}, std::size_t{13}})
         if (onDisk.sw[sw] != 0) f.sw[sw] = 1;
     return df4packFlags(f);
 }
@@ -580,8 +583,7 @@ std::int16_t dok__LockCheck(int options)
             return d.dokFlags;
         }
         z4go(hDokument, d.recNo);
-        const std::int16_t stored = static_cast<std::int16_t>(ut7val(z4readChars(hDokument, F_DK_CHECK).mid(1)));
-        if (stored != d.saveCount) {
+        if (dbf4dokVersion(hDokument) != d.saveCount) {
             z4unlock(hDokument);
             releaseParty();
             ib7msg(trtext::documentChanged, 64);
@@ -677,14 +679,46 @@ void dok__MatchCorrLines()
     const bool ret = is(d.RDOK, "SF") && d.prof.sourceLines == 1;
     if (!ret && !d.isCorrection) return;
     const bool approved = d.dokState == QLatin1String("Z");
+    // Each line is linked to the source line it was made from, one to one: a return's line
+    // names its source row in its reference (the source document's id and the row), a
+    // correction's line stands at the corrected line's position. A line whose link says
+    // nothing usable takes the first source line of its goods that no line has taken.
+    std::vector<bool> taken(static_cast<std::size_t>(dokSrcLines.count) + 1, false);
+    std::vector<bool> linked(static_cast<std::size_t>(dokLines.count) + 1, false);
+    const auto link = [&](std::int32_t row, std::int32_t src) {
+        dokLines[row].srcLine = static_cast<std::int16_t>(src);
+        taken[static_cast<std::size_t>(src)] = true;
+        linked[static_cast<std::size_t>(row)] = true;
+    };
+    for (std::int32_t row = 1; row <= dokLines.count; ++row) {
+        DokLine& line = dokLines[row];
+        line.srcLine = 0;
+        if (line.IDT == 0) continue;
+        std::int32_t src = 0;
+        if (ret) {
+            if (line.srcDok == d.IDF2 && tow__ValidReference(line.storedEXSTR))
+                src = static_cast<std::int32_t>(ut7unpackNum(line.storedEXSTR.mid(4, 3)));
+        } else {
+            for (std::int32_t s = 1; s <= dokSrcLines.count && src == 0; ++s)
+                if (dokSrcLines[s].POZ == line.storedPOZ) src = s;
+        }
+        if (src >= 1 && src <= dokSrcLines.count && !taken[static_cast<std::size_t>(src)]
+            && dokSrcLines[src].IDT == line.IDT)
+            link(row, src);
+    }
     for (std::int32_t src = 1; src <= dokSrcLines.count; ++src) {
-        DokLine& source = dokSrcLines[src];
+        if (taken[static_cast<std::size_t>(src)]) continue;
         for (std::int32_t row = 1; row <= dokLines.count; ++row) {
-            DokLine& line = dokLines[row];
-            if (line.IDT == 0 || line.IDT != source.IDT) continue;
-            line.srcLine = static_cast<std::int16_t>(src);
-            if (ret && approved) source.qty += line.qty;
+            if (linked[static_cast<std::size_t>(row)] || dokLines[row].IDT == 0
+                || dokLines[row].IDT != dokSrcLines[src].IDT)
+                continue;
+            link(row, src);
             break;
         }
     }
+    // An approved return's lines have taken their quantity from their source lines already:
+    // what each line may take is its source line's rest and its own quantity.
+    if (ret && approved)
+        for (std::int32_t row = 1; row <= dokLines.count; ++row)
+            if (linked[static_cast<std::size_t>(row)]) dokSrcLines[dokLines[row].srcLine].qty += dokLines[row].qty;
 }

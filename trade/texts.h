@@ -88,6 +88,11 @@ inline const QString rollbackKeptNumbers = QStringLiteral(
     "Dokumenty, po których na innym stanowisku nadano już kolejne numery, pozostały jako usunięte z zachowanym "
     "numerem:");
 inline const QString rollbackKeptNumber = QStringLiteral("%1 (%2, rekord %3)");
+// The deleted documents whose numbers another workstation gave again meanwhile: the delete
+// stays whole, one line each.
+inline const QString rollbackDeletedNumbers = QStringLiteral(
+    "Dokumenty usunięte, których numery zostały w międzyczasie nadane na innym stanowisku innym dokumentom, "
+    "pozostały usunięte (nagłówek, pozycje i stany towarów):");
 inline const QString rollbackFailed
     = QStringLiteral("Wycofywanie zmian wprowadzonych przez niepoprawnie zapisany dokument NIE zostało zakończone "
                      "pomyślnie... Aplikacja zostaje zamknięta...");

@@ -511,11 +511,15 @@ void app_ChangePzSupplierNo()
     d.NUMER2 = number;
     if (z4go(hDokument, d.recNo) == 0) {
         z4writeStr(number, hDokument, F_DOK_NUMER2);
+        const bool current = dbf4dokVersion(hDokument) == d.saveCount;
+        const std::int16_t version = dbf4raiseDokVersion(hDokument);
+        if (current) d.saveCount = version;
         z4flushRec(hDokument);
     }
     if (connected > 0 && z4go(hDokument, connected) == 0) {
         z4writeStr(number, hDokument, F_DOK_NUMER2);
         z4writeStr(number, hDokument, F_DOK_NUMER);
+        dbf4raiseDokVersion(hDokument);
         z4flushRec(hDokument);
         if ((db4fieldDigit(hDokument, F_DOK_FLAGS, 4) & 1) != 0) {
             suiteBeep();
@@ -633,11 +637,12 @@ bool writeChange(const PzChange& c)
         d.srcKind.clear();
         d.connState.clear();
         head = (d.dokState + d.srcKind + d.connState + d.korMark).leftJustified(4, QLatin1Char(' '), true);
-        const QString check = z4readChars(h, F_DOK_CHECK);
-        std::int32_t counter = std::int32_t(ut7val(check.mid(1))) + 1;
-        if (counter >= 1000) counter = 1;
-        z4writeStr(check.left(1) + QStringLiteral("%1").arg(counter, 3, 10, QLatin1Char('0')), h, F_DOK_CHECK);
     }
+    // A copy of the receipt loaded before the change is not saved over it; the open one,
+    // current until now, is the change's own.
+    const bool current = dbf4dokVersion(h) == d.saveCount;
+    const std::int16_t version = dbf4raiseDokVersion(h);
+    if (current) d.saveCount = version;
     d.TYP = head + d.rozlCode;
     z4writeStr(d.TYP, h, F_DOK_TYP);
     z4writeLong(c.group, h, F_DOK_KONTO);

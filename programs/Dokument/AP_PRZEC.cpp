@@ -284,6 +284,9 @@ std::int16_t createMM(std::int32_t a, std::int32_t b, const std::vector<MoveLine
     QString wewMR, wewMP;
     const QString numMR = Num_NewDokNumber(branch, a, QStringLiteral("O"), today, wewMR);
     const QString numMP = Num_NewDokNumber(branch, b, QStringLiteral("Y"), today, wewMP);
+    // A number that could not be made (told by the numbering) fails the run: no transfer
+    // is stored without one.
+    if (numMR.isEmpty() || numMP.isEmpty()) return -1;
     progress(QStringLiteral("Zapis przesunięcia MR+MP (magazyny ") + QString::number(a) + QStringLiteral(" -> ")
              + QString::number(b) + QStringLiteral(")"));
     db4KeepState keepDok(hDokument), keepLines(hTowDok);

@@ -22,6 +22,7 @@
 #include "trade/T3_HIST.h"
 #include "trade/T3_ROZL.h"
 #include "trade/T3_VAT.h"
+#include "trade/dokconn.h"
 #include "trade/dokkinds.h"
 #include "trade/opendok.h"
 #include "ui/MV_FP.h"
@@ -336,6 +337,9 @@ void app_ServiceRepair(int operation)
         app_ShowSums();
         z4writeDouble(vat4Sum(1011, 0, Money()).toDouble(), hDokument, 17);
         z4writeDouble(vat4Sum(1012, 0, Money()).toDouble(), hDokument, 16);
+        const bool current = dbf4dokVersion(hDokument) == d.saveCount;
+        const std::int16_t version = dbf4raiseDokVersion(hDokument);
+        if (current) OpenDok.saveCount = version;
         z4flushRec(hDokument);
         app_ShowDokInfo();
         return;
@@ -391,6 +395,8 @@ void app_ServiceRepair(int operation)
                 chk4Rezerwacja(branch, idm, goods);
             }
         }
+        // The document's lines were written: its copies loaded before are not saved over them.
+        dok__RaiseVersions(d.IDLAN, d.IDF);
         z4flush(0);
     }
     ib7close();

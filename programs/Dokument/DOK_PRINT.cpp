@@ -239,12 +239,22 @@ void app_PrintDokument(std::int16_t direct, std::int16_t repeated)
         sent = app_PrintDok(report, direct, printer + QStringLiteral("<*F O R Y G I N A Ł*>") + personText, 0);
     if (preview) return;
     // The printed mark.
+    // Only the mark is written on the stored switches (the shown copy may be older than
+    // them); an edit lock the window holds on the record stays held.
+    std::int32_t held = d.recNo;
+    const bool editLock = hDokument != 0 && d.recNo > 0 && z4lockTest(hDokument, held) != 0;
     if (!duplicate && sent == -1 && d.dokState == QLatin1String("Z") && d.printed == 0 && hDokument != 0
-        && z4go(hDokument, d.recNo) == 0 && z4lock(hDokument, d.recNo) == 0) {
+        && z4go(hDokument, d.recNo) == 0 && (editLock || z4lock(hDokument, d.recNo) == 0)) {
         d.printed = 1;
-        z4writeStr(dok__PackFlagsOver(z4readChars(hDokument, F_DK_FLAGS)), hDokument, F_DK_FLAGS);
+        docFlags f;
+        df4unpackFlags(z4readChars(hDokument, F_DK_FLAGS), f);
+        f.sw[13] = 1; // switch 14, printed
+        z4writeStr(df4packFlags(f), hDokument, F_DK_FLAGS);
+        const bool current = dbf4dokVersion(hDokument) == d.saveCount;
+        const std::int16_t version = dbf4raiseDokVersion(hDokument);
+        if (current) d.saveCount = version;
         z4flushRec(hDokument);
-        z4unlock(hDokument);
+        if (!editLock) z4unlock(hDokument);
     }
     dokBusy = true;
     if (pair && (options & 8) == 0 && app_WaitForReportManager()) {

@@ -474,12 +474,17 @@ std::int16_t app_SaveDok(std::int16_t silent)
         if (!saved) d.dokFlags = static_cast<std::int16_t>(d.dokFlags & ~4);
         app_HideProgress();
         if (rolledBack) {
+            zap4KeepEditLocks(); // the window goes on editing
             fnd__HistRemoveDok(d.recNo);
             fnd__ShowList();
             return -1;
         }
         if (!saved && zap4StoredChanged()) showStoredAgain();
-        if (!saved) return -1;
+        if (!saved) {
+            // A window that goes on editing keeps its edit locks.
+            zap4KeepEditLocks();
+            return -1;
+        }
     } else if (answer == 2) {
         return -1;
     }
@@ -538,7 +543,7 @@ std::int16_t app_PrepareSave()
         ok = numbered != 0;
     }
     // 6. The partner approved with this document is numbered now.
-    if (ok && approval) dok__PrepareConnNumber(generate ? connKind : QString());
+    if (ok && approval) ok = dok__PrepareConnNumber(generate ? connKind : QString());
     // 7. The correction letters of one document.
     if (ok && d.isCorrection && d.korMark.trimmed().isEmpty() && dok__NextKorMark()) {
         suiteBeep();

@@ -20,6 +20,7 @@
 #include "data/CB_Z4NAV.h"
 #include "data/CB_Z4REC.h"
 #include "data/T3_DBF.h"
+#include "trade/dokconn.h"
 #include "data/T3_DEF.h"
 #include "data/dictionary.h"
 
@@ -126,6 +127,12 @@ bool writeAll(KasSave& s)
         if (tr4LogRec(hKasa, s.headerRec) != 0 || z4go(hKasa, s.headerRec) != 0) return false;
         writeHeader(s);
         if (z4flushRec(hKasa) < 0) return false;
+        // The cash record a document made for itself is the document's: a copy of it
+        // loaded before this is not saved over it.
+        if (z4readLong(hKasa, F_KS_IDKP) <= 0 && z4readLong(hKasa, F_KS_IDF) > 0
+            && !dok__RaiseVersions(z4readStr(hKasa, F_KS_IDLAN), z4readLong(hKasa, F_KS_IDF)))
+            return false;
+        if (z4go(hKasa, s.headerRec) != 0) return false;
     }
     s.idkp = z4readLong(hKasa, F_KS_IDKP);
     // An older payment that the documents program made for a document paid at once has no
@@ -322,6 +329,8 @@ std::int16_t kas__UpdatePaid(const QString& branch, std::int32_t idf, Money amou
     const Money paid = Money::fromDouble(z4readDouble(hDokument, F_DK_SPLATA)).value_or(Money());
     const Money next = stored != nal4Kwota() ? paid - amount : paid + amount;
     z4writeDouble(next.toDouble(), hDokument, F_DK_SPLATA);
+    // A copy of the document loaded before the payment is not saved over it.
+    dbf4raiseDokVersion(hDokument);
     const bool written = z4flushRec(hDokument) >= 0;
     z4unlock(hDokument);
     return written ? 0 : -1;

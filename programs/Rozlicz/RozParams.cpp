@@ -172,6 +172,7 @@ std::int16_t roz__WriteLotParams(const QString& branch, std::int32_t idf, std::i
     if (r == 0 && receipt && (r = roz__HoldRecord(hDokument, receiptRec)) == 0) {
         z4writeStr(number, hDokument, F_DK_NUMER2);
         z4writeDate(date, hDokument, F_DK_DATA2);
+        dbf4raiseDokVersion(hDokument); // a copy loaded before the change is not saved over it
         if (z4flushRec(hDokument) < 0) r = -1;
     }
     if (r == 0 && tr4Commit() != 0) r = -1;

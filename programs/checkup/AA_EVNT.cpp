@@ -120,6 +120,7 @@ bool chk4DocSum(const QString& branch, const QString& idf, bool write)
     if (write && z4lockWait(hDokument, rec, kLockRounds) == 0) {
         z4writeDouble(total.toDouble(), hDokument, field(hDokument, "SBRUTTO"));
         z4writeDouble(net.toDouble(), hDokument, field(hDokument, "SNETTO"));
+        dbf4raiseDokVersion(hDokument); // a copy loaded before the repair is not saved over it
         z4flush(hDokument);
     }
     return true;
@@ -191,6 +192,7 @@ std::int32_t chk4ContractorChain()
         z4writeStr(yId, hDokument, field(hDokument, "IDDK2"));
         if (z4readStr(hDokument, field(hDokument, "RDOK")) == QLatin1String("$"))
             z4writeStr(yId, hDokument, field(hDokument, "IDDK"));
+        dbf4raiseDokVersion(hDokument);
     });
     walkKey(hTowPz, QStringLiteral("TPzIDDT"), key, [&] { z4writeStr(yId, hTowPz, field(hTowPz, "IDD")); });
     walkKey(hRozlicz, QStringLiteral("RzIDD"), key, [&] { z4writeStr(yId, hRozlicz, field(hRozlicz, "IDD")); });

@@ -465,9 +465,7 @@ void afterFields()
     QString branch = branchOf().trimmed();
     if (branch.isEmpty()) branch = fl4.branchId;
     if (z4readLong(d, F_DK_PLATNOSC) == 0) z4writeLong(slow4defaultNr(branch, kPayments, 0), d, F_DK_PLATNOSC);
-    const int count = z4readStr(d, F_DK_CHECK).mid(1).trimmed().toInt();
-    z4writeStr(QStringLiteral("X") + QString::number(std::min(count + 1, 999)).rightJustified(3, QLatin1Char('0')), d,
-               F_DK_CHECK);
+    dbf4raiseDokVersion(d, QLatin1Char('X'));
     if (l && l->grid) {
         forms::Grid* g = l->grid;
         const int row = g->row();

@@ -255,8 +255,8 @@ TEST_F(OpenDokTest, FlagsRoundTripEveryDigitValue)
     EXPECT_EQ(dok__PackFlags(), QStringLiteral("00000"));
 }
 
-// The flags written over those on disk: the marks others set there (corrected, posted,
-// fiscalised, printed) stay; every other switch is the open document's.
+// The flags written over those on disk: the marks others set there (locked, corrected,
+// posted, fiscalised, printed) stay; every other switch is the open document's.
 TEST_F(OpenDokTest, FlagsOverTheStoredOnesKeepTheMarksOthersSet)
 {
     docFlags all;
@@ -266,7 +266,7 @@ TEST_F(OpenDokTest, FlagsOverTheStoredOnesKeepTheMarksOthersSet)
     docFlags kept;
     df4unpackFlags(dok__PackFlagsOver(everything), kept);
     for (std::size_t i = 0; i < kept.sw.size(); ++i)
-        EXPECT_EQ(kept.sw[i] != 0, i == 7 || i == 10 || i == 12 || i == 13) << i;
+        EXPECT_EQ(kept.sw[i] != 0, i == 6 || i == 7 || i == 10 || i == 12 || i == 13) << i;
     // The open document's own switches over a record that holds none: an empty text, the
     // blanks of a record never written with flags, characters that are no digit.
     dok__UnpackFlags(everything);

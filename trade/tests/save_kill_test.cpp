@@ -642,60 +642,142 @@ TEST_F(SaveKillTest, ARollBackKeepsTheNumberAnotherStationNumberedAfter)
     EXPECT_EQ(counters(alone, true).rbegin()->second, taken);
 }
 
-// Station A stopped dead after its data's sync while it approves a saved goods issue; station
-// B, once A's sections are past their minutes, loads the approved issue and saves it again;
-// then A's roll-back. The issue stays whole as B saved it (its approved header, its lines and
-// the stock they took, as when nobody stopped), and the message names it.
+// Station A deletes the last invoice and is stopped dead at its commit; station B, once
+// A's sections are past their minutes, approves an invoice and is given the deleted last
+// number again. A's roll-back never puts its invoice back beside B's with the same number:
+// the delete stays whole (its header and lines as the delete left them, the stock as with
+// the delete done), and the message names it.
+TEST_F(SaveKillTest, ARollBackNeverBringsBackANumberAnotherStationGaveAgain)
+{
+    consistentStock = true;
+    seedForPeers();
+    const QString command = QStringLiteral("invoice 2 2"); // approved, paid by transfer
+    // The live invoices holding each number.
+    const auto holders = [&](const QString& folder) {
+        const RawTable t = readRaw(folder + "/DANE/DOKUMENT.DBF");
+        std::map<QByteArray, int> out;
+        for (std::size_t i = 0; i < t.records.size(); ++i)
+            if (!t.records[i].startsWith('*') && text(t, i, "RDOK") == "V" && !text(t, i, "NUMER").isEmpty())
+                ++out[text(t, i, "NUMER")];
+        return out;
+    };
+    const QString reference = freshFolder(QStringLiteral("given_again_reference"));
+    const int deleted = otherStationSaves(reference, command);
+    ASSERT_GT(deleted, 0);
+    const QByteArray number = text(readRaw(reference + "/DANE/DOKUMENT.DBF"), std::size_t(deleted) - 1, "NUMER");
+    ASSERT_FALSE(runKilled(reference, QStringLiteral("none:1"), QStringLiteral("delete %1").arg(deleted)));
+    ASSERT_GT(otherStationSaves(reference, command), 0);
+    ASSERT_EQ(runStart(reference), QStringLiteral("checked 0"));
+    const QStringList referenceHistory = restartHistory;
+    ASSERT_EQ(holders(reference)[number], 1);
+
+    int run = 0;
+    for (const QString point : {QStringLiteral("save-commit:1"), QStringLiteral("commit-data:1")}) {
+        SCOPED_TRACE(point.toStdString());
+        const QString folder = freshFolder(QStringLiteral("given_again_%1").arg(++run));
+        ASSERT_EQ(otherStationSaves(folder, command), deleted);
+        ASSERT_TRUE(runKilled(folder, point, QStringLiteral("delete %1").arg(deleted)));
+        const int given = otherStationSaves(folder, command);
+        ASSERT_GT(given, deleted);
+        ASSERT_EQ(text(readRaw(folder + "/DANE/DOKUMENT.DBF"), std::size_t(given) - 1, "NUMER"), number);
+        std::vector<ib7seam::Box> boxes;
+        EXPECT_EQ(runStart(folder, &boxes), QStringLiteral("checked 1"));
+        const std::map<QByteArray, int> held = holders(folder);
+        for (const auto& [n, count] : held) EXPECT_EQ(count, 1) << n.toStdString();
+        EXPECT_EQ(held, holders(reference));
+        for (const QString& t : {QStringLiteral("TOW_MAG"), QStringLiteral("TOW_DOK")}) {
+            const RawTable now = readRaw(folder + "/DANE/" + t + ".DBF"),
+                           want = readRaw(reference + "/DANE/" + t + ".DBF");
+            ASSERT_EQ(now.records.size(), want.records.size()) << t.toStdString();
+            for (std::size_t i = 0; i < want.records.size(); ++i)
+                for (const char* f : t == QLatin1String("TOW_MAG") ? std::initializer_list<const char*>{"ILOSC", "DYSP"}
+                                                                   : std::initializer_list<const char*>{"ILOSC"})
+                    EXPECT_EQ(text(now, i, f), text(want, i, f)) << t.toStdString() << " " << i + 1 << " " << f;
+        }
+        EXPECT_EQ(restartHistory, referenceHistory);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_TRUE(boxes.back().title.contains(trtext::rollbackDeletedNumbers)) << boxes.back().title.toStdString();
+        EXPECT_TRUE(boxes.back().title.contains(QString::fromLatin1(number) + QStringLiteral(" (DOKUMENT, rekord ")))
+            << boxes.back().title.toStdString();
+    }
+}
+
+// Station A stopped dead after its data's sync while it approves a saved goods issue, or a
+// saved invoice paid in cash; station B, once A's sections are past their minutes, loads the
+// approved document and saves it again as it stands; then A's roll-back. The document stays
+// whole as B saved it (its approved header, its lines and the stock they took, its cash
+// record, as when nobody stopped), and the message names it.
 TEST_F(SaveKillTest, ARollBackLeavesADocumentAnotherStationSavedAgainWhole)
 {
     consistentStock = true;
     seedForPeers();
     const QString goodsA = QString::number(ids::goodsA);
-    const auto savedIssue = [&](const QString& name) {
-        const QString folder = freshFolder(name);
-        return std::make_pair(folder, otherStationSaves(folder, QStringLiteral("issue ") + goodsA + " 2 0"));
+    struct Case {
+        QString name, save, approve; // the saved document, and its approval after the record
     };
-    const auto [reference, rec] = savedIssue(QStringLiteral("rewritten_reference"));
-    ASSERT_GT(rec, 0);
-    const QString approve = QStringLiteral("approve %1").arg(rec);
-    ASSERT_FALSE(runKilled(reference, QStringLiteral("none:1"), approve));
-    ASSERT_EQ(otherStationSaves(reference, approve), rec);
-    ASSERT_EQ(runStart(reference), QStringLiteral("checked 0"));
-    const QStringList referenceHistory = restartHistory;
+    const Case cases[] = {
+        {QStringLiteral("issue"), QStringLiteral("issue ") + goodsA + " 2 0", QString()},
+        {QStringLiteral("cash"), QStringLiteral("draft 2"), QStringLiteral(" %1").arg(payCash)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const auto saved = [&](const QString& name) {
+            const QString folder = freshFolder(name + c.name);
+            return std::make_pair(folder, otherStationSaves(folder, c.save));
+        };
+        const auto [reference, rec] = saved(QStringLiteral("rewritten_reference_"));
+        ASSERT_GT(rec, 0);
+        const QString approve = QStringLiteral("approve %1").arg(rec) + c.approve;
+        ASSERT_FALSE(runKilled(reference, QStringLiteral("none:1"), approve));
+        ASSERT_EQ(otherStationSaves(reference, approve), rec);
+        ASSERT_EQ(runStart(reference), QStringLiteral("checked 0"));
+        const QStringList referenceHistory = restartHistory;
 
-    const auto [folder, same] = savedIssue(QStringLiteral("rewritten"));
-    ASSERT_EQ(same, rec);
-    ASSERT_TRUE(runKilled(folder, QStringLiteral("commit-data:1"), approve));
-    ASSERT_EQ(otherStationSaves(folder, approve), rec);
-    std::vector<ib7seam::Box> boxes;
-    EXPECT_EQ(runStart(folder, &boxes), QStringLiteral("checked 1"));
+        const auto [folder, same] = saved(QStringLiteral("rewritten_"));
+        ASSERT_EQ(same, rec);
+        ASSERT_TRUE(runKilled(folder, QStringLiteral("commit-data:1"), approve));
+        ASSERT_EQ(otherStationSaves(folder, approve), rec);
+        std::vector<ib7seam::Box> boxes;
+        EXPECT_EQ(runStart(folder, &boxes), QStringLiteral("checked 1"));
 
-    std::map<QString, RawTable> now, want;
-    for (const QString& t : {QStringLiteral("DOKUMENT"), QStringLiteral("TOW_DOK"), QStringLiteral("TOW_MAG")}) {
-        now[t] = readRaw(folder + "/DANE/" + t + ".DBF");
-        want[t] = readRaw(reference + "/DANE/" + t + ".DBF");
+        std::map<QString, RawTable> now, want;
+        for (const QString& t : {QStringLiteral("DOKUMENT"), QStringLiteral("TOW_DOK"), QStringLiteral("TOW_MAG"),
+                                 QStringLiteral("KASA")}) {
+            now[t] = readRaw(folder + "/DANE/" + t + ".DBF");
+            want[t] = readRaw(reference + "/DANE/" + t + ".DBF");
+        }
+        const std::size_t at = static_cast<std::size_t>(rec) - 1;
+        for (const char* f : {"TYP", "NUMER", "NUMWEW", "ILEPOZ", "SPLATA"})
+            EXPECT_EQ(text(now["DOKUMENT"], at, f), text(want["DOKUMENT"], at, f)) << f;
+        const QByteArray number = text(want["DOKUMENT"], at, "NUMER"), idf = text(want["DOKUMENT"], at, "IDF");
+        ASSERT_FALSE(number.isEmpty());
+        int lines = 0;
+        ASSERT_EQ(now["TOW_DOK"].records.size(), want["TOW_DOK"].records.size());
+        for (std::size_t i = 0; i < want["TOW_DOK"].records.size(); ++i) {
+            if (text(want["TOW_DOK"], i, "IDF") != idf) continue;
+            ++lines;
+            EXPECT_EQ(ownPart(now["TOW_DOK"], "TOW_DOK", i), ownPart(want["TOW_DOK"], "TOW_DOK", i)) << i + 1;
+        }
+        EXPECT_GT(lines, 0);
+        // The cash record of the invoice stands as B saved it.
+        const auto cash = [&](const RawTable& t) {
+            QList<QByteArray> out;
+            for (std::size_t i = 0; i < t.records.size(); ++i)
+                if (!t.records[i].startsWith('*') && text(t, i, "IDF").trimmed().toLong() == idf.trimmed().toLong())
+                    out << text(t, i, "NUMER") + " " + text(t, i, "TYP") + " " + text(t, i, "KWOTA");
+            return out;
+        };
+        EXPECT_EQ(cash(now["KASA"]), cash(want["KASA"]));
+        EXPECT_EQ(cash(want["KASA"]).size(), c.approve.isEmpty() ? 0 : 1);
+        for (std::size_t i = 0; i < want["TOW_MAG"].records.size(); ++i)
+            for (const char* f : {"ILOSC", "DYSP"})
+                EXPECT_EQ(text(now["TOW_MAG"], i, f), text(want["TOW_MAG"], i, f)) << i + 1 << " " << f;
+        EXPECT_EQ(restartHistory, referenceHistory);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_TRUE(boxes.back().title.contains(trtext::rollbackLeftDocuments)) << boxes.back().title.toStdString();
+        EXPECT_TRUE(boxes.back().title.contains(QString::fromLatin1(number) + QStringLiteral(" (DOKUMENT, rekord ")))
+            << boxes.back().title.toStdString();
     }
-    const std::size_t at = static_cast<std::size_t>(rec) - 1;
-    for (const char* f : {"TYP", "NUMER", "NUMWEW", "ILEPOZ"})
-        EXPECT_EQ(text(now["DOKUMENT"], at, f), text(want["DOKUMENT"], at, f)) << f;
-    const QByteArray number = text(want["DOKUMENT"], at, "NUMER"), idf = text(want["DOKUMENT"], at, "IDF");
-    ASSERT_FALSE(number.isEmpty());
-    int lines = 0;
-    ASSERT_EQ(now["TOW_DOK"].records.size(), want["TOW_DOK"].records.size());
-    for (std::size_t i = 0; i < want["TOW_DOK"].records.size(); ++i) {
-        if (text(want["TOW_DOK"], i, "IDF") != idf) continue;
-        ++lines;
-        EXPECT_EQ(ownPart(now["TOW_DOK"], "TOW_DOK", i), ownPart(want["TOW_DOK"], "TOW_DOK", i)) << i + 1;
-    }
-    EXPECT_GT(lines, 0);
-    for (std::size_t i = 0; i < want["TOW_MAG"].records.size(); ++i)
-        for (const char* f : {"ILOSC", "DYSP"})
-            EXPECT_EQ(text(now["TOW_MAG"], i, f), text(want["TOW_MAG"], i, f)) << i + 1 << " " << f;
-    EXPECT_EQ(restartHistory, referenceHistory);
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_TRUE(boxes.back().title.contains(trtext::rollbackLeftDocuments)) << boxes.back().title.toStdString();
-    EXPECT_TRUE(boxes.back().title.contains(QString::fromLatin1(number) + QStringLiteral(" (DOKUMENT, rekord ")))
-        << boxes.back().title.toStdString();
 }
 
 // Station A stopped dead at the first steps of its commit while it approves a saved invoice:
@@ -713,6 +795,29 @@ TEST_F(SaveKillTest, NoInvoiceNumberIsGivenTwiceWhileAStationLiesDeadMidCommit)
         otherStationSaves(folder, QStringLiteral("invoice 2 2"), &boxes);
         ASSERT_FALSE(boxes.empty()) << point;
         EXPECT_EQ(boxes.back().title, trtext::numberingUndecided) << point;
+        // B's goods issue approved with the invoice made and approved with it: the invoice's
+        // number cannot be made either, and the whole save is refused: the issue stays
+        // unapproved, its goods untaken, and no invoice stands beside it.
+        const int issue = otherStationSaves(folder, QStringLiteral("issue %1 2 0").arg(ids::goodsA));
+        const RawTable stock = readRaw(folder + "/DANE/TOW_MAG.DBF");
+        boxes.clear();
+        otherStationSaves(folder, QStringLiteral("approve %1 %2 192").arg(issue).arg(payTransfer), &boxes);
+        ASSERT_FALSE(boxes.empty()) << point;
+        EXPECT_EQ(boxes.back().title, trtext::numberingUndecided) << point;
+        {
+            const RawTable t = readRaw(folder + "/DANE/DOKUMENT.DBF");
+            ASSERT_GE(static_cast<int>(t.records.size()), issue) << point;
+            const std::size_t at = static_cast<std::size_t>(issue) - 1;
+            EXPECT_EQ(text(t, at, "TYP").left(1), QByteArray("S")) << point;
+            for (std::size_t i = 0; i < t.records.size(); ++i)
+                EXPECT_FALSE(i != at && !t.records[i].startsWith('*') && text(t, i, "IDF") == text(t, at, "IDF"))
+                    << point << " " << i + 1;
+            const RawTable now = readRaw(folder + "/DANE/TOW_MAG.DBF");
+            ASSERT_EQ(now.records.size(), stock.records.size()) << point;
+            for (std::size_t i = 0; i < now.records.size(); ++i)
+                for (const char* f : {"ILOSC", "DYSP"})
+                    EXPECT_EQ(text(now, i, f), text(stock, i, f)) << point << " " << i + 1 << " " << f;
+        }
         EXPECT_EQ(runStart(folder), QStringLiteral("checked 1")) << point;
         const int b = otherStationSaves(folder, QStringLiteral("invoice 2 2"));
         const RawTable t = readRaw(folder + "/DANE/DOKUMENT.DBF");

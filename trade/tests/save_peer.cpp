@@ -18,13 +18,21 @@
 //   auto <bits>                  AutoDokument (0 at start)           -> "auto <bits>"
 //   receipt <lines>              a new approved goods receipt P      -> "saved <result> <rec>"
 //   issue <goods> <qty> <approve> a new goods issue W                -> "saved <result> <rec>"
-//   approve <rec>                the document loaded and approved    -> "saved <result> <rec>"
+//   approve <rec> [<payment> [<auto>]]  the document loaded and approved (paid by transfer
+//                                unless a payment form is given; with the AutoDokument
+//                                bits given for it)                  -> "saved <result> <rec>"
 //   transfer <rec>               the transfer out loaded, its transfer in (the id below
 //                                it) taken as connected, approved    -> "saved <result> <rec>"
 //   relines <rec>                the document loaded, its first line deleted, its second
 //                                raised by 1, a line of goods A appended, the lines
 //                                renumbered, approved                -> "saved <result> <rec>"
 //   delete <rec>                 the document loaded and deleted     -> "deleted <result>"
+//   memo <rec> <text>            the document loaded and shown, a note confirmed on it
+//                                outside editing                     -> "memo <result>"
+//   post <rec>                   the document marked posted as the ledger marks it
+//                                                                    -> "posted <result>"
+//   lock <table> <rec>           one attempt at the record's lock, let go again at once
+//                                                                    -> "locked <result>"
 //   check <mask>                 tr4CheckAtStart                     -> "checked <0|1>"
 //   history                      historyValues, one value a line, then "history <count>"
 //   mixed <n> <seed>             n saves of issues, receipts, approvals and deletes of
@@ -37,8 +45,12 @@
 #include "trade/tests/save_scenes.h"
 #include "trade/tests/trade_fixture.h"
 
+#include "trade/AP_MEMO.h"
 #include "trade/AP_ZAPIS.h"
+#include "trade/T3_TAXBOOK.h"
 #include "trade/T_TRANS.h"
+
+#include "data/CB_FTEXT.h"
 
 #include <iostream>
 #include <random>
@@ -116,8 +128,9 @@ int main(int argc, char** argv)
                 addLine(w[1].toInt(), w[2].toDouble(), 0.50);
                 say(saved(zap4Save(formOf(payTransfer), w[3].toInt() != 0)));
             } else if (cmd == "approve" && w.size() >= 2) {
+                if (w.size() >= 4) dokSettings.autoDokument = w[3].toInt();
                 dok__Load(w[1].toInt());
-                say(saved(zap4Save(formOf(payTransfer), true)));
+                say(saved(zap4Save(formOf(w.size() >= 3 ? w[2].toInt() : payTransfer), true)));
             } else if (cmd == "transfer" && w.size() >= 2) {
                 dok__Load(w[1].toInt());
                 OpenDok.IDF2 = OpenDok.IDF - 1;
@@ -135,6 +148,23 @@ int main(int argc, char** argv)
             } else if (cmd == "delete" && w.size() >= 2) {
                 dok__Load(w[1].toInt());
                 say("deleted " + num(zap4Delete()));
+            } else if (cmd == "memo" && w.size() >= 3) {
+                dok__Load(w[1].toInt());
+                say("memo " + num(memo4Confirm(w.mid(2).join(QLatin1Char(' ')))));
+            } else if (cmd == "post" && w.size() >= 2) {
+                // Inside the ledger's journal, as its posting marks documents.
+                std::int16_t r = tr4Begin(2, QStringLiteral("Księgowanie"));
+                if (r == 0) r = z4go(hDokument, w[1].toInt());
+                if (r == 0) r = tb4MarkPosted(true, true);
+                if (tr4InJournal()) tr4Commit();
+                z4unlock(hDokument);
+                say("posted " + num(r));
+            } else if (cmd == "lock" && w.size() >= 3) {
+                const dbHndl h = z4findTable(w[1]);
+                std::int16_t r = z4go(h, w[2].toInt());
+                if (r == 0) r = z4lockCurrent(h);
+                if (r == 0) z4unlock(h);
+                say("locked " + num(r));
             } else if (cmd == "expire" && w.size() >= 2) {
                 say("expired " + num(tradetest::expireSections(w[1].toInt())));
             } else if (cmd == "check" && w.size() >= 2) {

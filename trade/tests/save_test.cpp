@@ -568,11 +568,13 @@ TEST_F(SaveTest, ASaveWhileAnotherStationSavesAsksNamingTheHolder)
 
 namespace {
 
-// Station A has a saved goods issue open, and its approval was refused (a date before the
-// last numbered issue), which let its edit locks go. Station B then edits and approves the
-// issue, approves it as it stands, or deletes it. A's next save or delete of its stale copy
-// is refused with the message of a document changed elsewhere: B's document, lines and
-// stock stand as B left them.
+// Station A has a saved goods issue or invoice open, not editing, and its save was refused
+// (a date before the last numbered document). Station B then writes the stored document as
+// each of its writers does: edits and approves the issue, approves it as it stands, deletes
+// it, corrects the invoice (the approval closes it and letters its lines), confirms a note
+// on it outside editing, marks it posted. A's next save or delete of its stale copy is
+// refused with the message of a document changed elsewhere: B's document, lines and stock
+// stand as B left them.
 TEST_F(SaveTest, ASaveOrDeleteOfADocumentAnotherStationChangedIsRefused)
 {
     const QString script = dir.path() + "/answers.txt";
@@ -591,25 +593,53 @@ TEST_F(SaveTest, ASaveOrDeleteOfADocumentAnotherStationChangedIsRefused)
                         {QStringLiteral("SUITE_IB7_SCRIPT=") + script}));
     ASSERT_EQ(b.readLine().value_or(QString()), QStringLiteral("ready"));
     ASSERT_EQ(b.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
-    // The last numbered issue, of the 15th.
+    // The last numbered issue and invoice, of the 15th.
+    for (const char* kind : {"W", "V"}) {
+        newDocument(QLatin1String(kind), ids::client);
+        addLine(ids::goodsB, 1, 0.50);
+        ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    }
+    // A copy that is being edited keeps its edit locks through a refused save: B takes
+    // neither the document's record nor its contractor's, and A's typing after the
+    // refusal is saved.
     newDocument("W", ids::client);
-    addLine(ids::goodsB, 1, 0.50);
-    ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    addLine(ids::goodsA, 2, 0.50);
+    ASSERT_EQ(zap4Save(formOf(payTransfer), false), 0);
+    const std::int32_t edited = OpenDok.recNo;
+    ASSERT_EQ(dok__Load(edited), 0);
+    ASSERT_EQ(OpenDok.prof.partyMode, 1);
+    ASSERT_GT(OpenDok.partyRecNo, 0);
+    ASSERT_EQ(dok__LockCheck(0) & 2, 2);
+    DokFormValues early = formOf(payTransfer);
+    early.date = QStringLiteral("20240310");
+    ASSERT_EQ(zap4Save(early, true), 1);
+    OpenDok.DATA = QStringLiteral("20240315");
+    EXPECT_NE(b.ask(QStringLiteral("lock DOKUMENT %1").arg(edited)), QStringLiteral("locked 0"));
+    EXPECT_NE(b.ask(QStringLiteral("lock OSOBY %1").arg(OpenDok.partyRecNo)), QStringLiteral("locked 0"));
+    dokLines[1].qty = amountOf(5);
+    ib7seam::clearBoxes();
+    EXPECT_EQ(zap4Save(formOf(payTransfer), true), 0);
+    EXPECT_FALSE(shown(trtext::documentChanged));
+    EXPECT_DOUBLE_EQ(number(hTowDok, linesOf(OpenDok.IDF).front(), "ILOSC"), 5.0);
+    z4unlockAll();
     struct Case {
-        const char* other; // B's command on the issue
+        const char* kind; // A's document: an unapproved issue W, or an approved invoice V
+        const char* other; // B's command on it, the record following
         bool aDeletes; // A deletes its copy instead of saving it
         const char* answer; // B's answer, up to the record
     };
     const Case cases[] = {
-        {"relines", false, "saved 0"},  {"relines", true, "saved 0"},  {"approve", true, "saved 0"},
-        {"delete", false, "deleted 0"}, {"delete", true, "deleted 0"},
+        {"W", "relines", false, "saved 0"},  {"W", "relines", true, "saved 0"},  {"W", "approve", true, "saved 0"},
+        {"W", "delete", false, "deleted 0"}, {"W", "delete", true, "deleted 0"}, {"V", "correct", false, "saved 0"},
+        {"W", "memo", false, "memo 1"},      {"W", "post", false, "posted 0"},
     };
     for (const Case& c : cases) {
-        const std::string where = std::string(c.other) + (c.aDeletes ? " delete" : " save");
-        newDocument("W", ids::client);
+        const std::string where = std::string(c.kind) + " " + c.other + (c.aDeletes ? " delete" : " save");
+        const bool invoice = QLatin1String(c.kind) == QLatin1String("V");
+        newDocument(QLatin1String(c.kind), ids::client);
         addLine(ids::goodsA, 2, 0.50);
         addLine(ids::goodsB, 1, 0.50);
-        ASSERT_EQ(zap4Save(formOf(payTransfer), false), 0) << where;
+        ASSERT_EQ(zap4Save(formOf(payTransfer), invoice), 0) << where;
         const std::int32_t rec = OpenDok.recNo, idf = OpenDok.IDF;
         DokFormValues early = formOf(payTransfer);
         early.date = QStringLiteral("20240310");
@@ -617,11 +647,18 @@ TEST_F(SaveTest, ASaveOrDeleteOfADocumentAnotherStationChangedIsRefused)
         ASSERT_EQ(zap4Save(early, true), 1) << where;
         OpenDok.DATA = QStringLiteral("20240315");
 
-        ASSERT_TRUE(
-            b.ask(QStringLiteral("%1 %2").arg(QLatin1String(c.other)).arg(rec)).startsWith(QLatin1String(c.answer)))
+        // The correction keeps the quantities (no goods come back) and letters both lines.
+        const QString arg = QLatin1String(c.other) == QLatin1String("correct") ? QStringLiteral(" 2")
+            : QLatin1String(c.other) == QLatin1String("memo")                  ? QStringLiteral(" Uwaga od B")
+                                                                               : QString();
+        ASSERT_TRUE(b.ask(QStringLiteral("%1 %2%3").arg(QLatin1String(c.other)).arg(rec).arg(arg))
+                        .startsWith(QLatin1String(c.answer)))
             << where;
         z4refresh(0);
-        const QString check = field(hDokument, rec, "CHECK"), numer = field(hDokument, rec, "NUMER");
+        const QString check = field(hDokument, rec, "CHECK"), numer = field(hDokument, rec, "NUMER"),
+                      flags = field(hDokument, rec, "FLAGS"), opis = field(hDokument, rec, "OPIS");
+        QStringList letters;
+        for (std::int32_t line : linesOf(idf)) letters << field(hTowDok, line, "KOR") + field(hTowDok, line, "ILOSC");
         z4go(hDokument, rec);
         const bool deleted = z4deleted(hDokument) != 0;
         const std::vector<std::int32_t> lines = linesOf(idf);
@@ -635,6 +672,12 @@ TEST_F(SaveTest, ASaveOrDeleteOfADocumentAnotherStationChangedIsRefused)
         z4refresh(0);
         EXPECT_EQ(field(hDokument, rec, "CHECK"), check) << where;
         EXPECT_EQ(field(hDokument, rec, "NUMER"), numer) << where;
+        EXPECT_EQ(field(hDokument, rec, "FLAGS"), flags) << where;
+        EXPECT_EQ(field(hDokument, rec, "OPIS"), opis) << where;
+        QStringList lettersAfter;
+        for (std::int32_t line : linesOf(idf))
+            lettersAfter << field(hTowDok, line, "KOR") + field(hTowDok, line, "ILOSC");
+        EXPECT_EQ(lettersAfter, letters) << where;
         z4go(hDokument, rec);
         EXPECT_EQ(z4deleted(hDokument) != 0, deleted) << where;
         EXPECT_EQ(linesOf(idf), lines) << where;
@@ -643,6 +686,7 @@ TEST_F(SaveTest, ASaveOrDeleteOfADocumentAnotherStationChangedIsRefused)
         EXPECT_EQ(lockHeldMask, 0) << where;
         EXPECT_FALSE(tr4InJournal()) << where;
     }
+
     b.finish();
 }
 
@@ -1073,6 +1117,50 @@ TEST_F(SaveTest, AReturnMovedToAnotherReceiptGivesTheFirstLotBack)
     EXPECT_DOUBLE_EQ(number(hTowPz, lot[0], "ILE"), 10.0);
     EXPECT_DOUBLE_EQ(number(hTowPz, lot[1], "ILE"), 8.0);
     EXPECT_EQ(stockOf(ids::goodsA, ids::magMain).physical, a0.physical - amountOf(2));
+}
+
+// A document of one goods item on two lines, its approved return to the supplier or its
+// approved correction opened again: each line is linked to the source line it was made
+// from (line 1 to 1, line 2 to 2), and an approved return offers each line its own
+// source line's rest and its own quantity.
+TEST_F(SaveTest, AReopenedReturnOrCorrectionMatchesItsLinesOneToOne)
+{
+    for (const char* kind : {"S", "A"}) {
+        SCOPED_TRACE(kind);
+        const bool ret = QLatin1String(kind) == QLatin1String("S");
+        newDocument(ret ? "P" : "V", ret ? ids::supplier : ids::client);
+        addLine(ids::goodsA, 8, 0.40).price2 = amountOf(0.61);
+        addLine(ids::goodsA, 2, 0.40).price2 = amountOf(0.61);
+        ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+        const OpenDokRecord source = OpenDok;
+        if (ret) {
+            newDocument("S", ids::supplier);
+            OpenDok.IDF2 = source.IDF;
+            OpenDok.srcKind = source.RDOK;
+            OpenDok.connMode = 1;
+            dok__AdjustFlags();
+            ASSERT_FALSE(OpenDok.returnMode);
+            ASSERT_EQ(OpenDok.prof.sourceLines, 1);
+            ASSERT_EQ(tow__LoadLines(source.IDF, source.RDOK), 0);
+            tow__CopyLines(2);
+            dokLines[1].qty = amountOf(3);
+            dokLines[2].qty = amountOf(1);
+        } else {
+            newCorrection(source.recNo, {-1, -1});
+            dokLines[2].price = amountOf(0.30); // a price correction: no goods come back
+        }
+        ASSERT_EQ(dokLines.count, 2);
+        ASSERT_EQ(zap4Save(formOf(payTransfer), true), 0);
+        ASSERT_EQ(dok__Load(OpenDok.recNo), 0);
+        ASSERT_EQ(dokLines.count, 2);
+        ASSERT_EQ(dokSrcLines.count, 2);
+        EXPECT_EQ(dokLines[1].srcLine, 1);
+        EXPECT_EQ(dokLines[2].srcLine, 2);
+        if (ret) {
+            EXPECT_EQ(dokSrcLines[1].qty, amountOf(8));
+            EXPECT_EQ(dokSrcLines[2].qty, amountOf(2));
+        }
+    }
 }
 
 // A receipt "without retail prices" (the letter flag of its seventh type character) sets

@@ -952,10 +952,13 @@ TEST_F(Dispatcher, TwoWorkstationsApprovingOneKind)
     EXPECT_NE(OpenDok.NUMER, theirNumber);
 }
 
-// The window's approval refused (a date before the last numbered invoice) has let its edit
-// locks go; another workstation then approves the same invoice. The window's next save of
-// its stale copy is refused with the message of a document changed elsewhere, the editing
-// ends and the window shows the invoice as stored: the other station's approval stands.
+// The window's approval refused (a date before the last numbered invoice) keeps its edit
+// locks while the window goes on editing: another workstation takes neither the invoice's
+// record nor its contractor's. Should the locks go nonetheless (a lock lost with the
+// workstation's connection) and another workstation approve the same invoice, the window's
+// next save of its stale copy is refused with the message of a document changed elsewhere,
+// the editing ends and the window shows the invoice as stored: the other station's
+// approval stands.
 TEST_F(Dispatcher, ASaveOfADocumentAnotherStationApprovedMeanwhileShowsItAgain)
 {
     ib7seam::answer(IB7_YES); // the data set's stock order, first in, first out
@@ -976,6 +979,11 @@ TEST_F(Dispatcher, ASaveOfADocumentAnotherStationApprovedMeanwhileShowsItAgain)
         other.start(QStringLiteral("save_peer"), {dir.path(), QStringLiteral("STAN3"), QStringLiteral("Demo")}));
     ASSERT_EQ(other.readLine().value_or(QString()), QStringLiteral("ready"));
     ASSERT_EQ(other.ask(QStringLiteral("open")), QStringLiteral("opened 1"));
+    ASSERT_NE(OpenDok.dokFlags & 2, 0); // still being edited
+    EXPECT_NE(other.ask(QStringLiteral("lock DOKUMENT %1").arg(rec)), QStringLiteral("locked 0"));
+    ASSERT_GT(OpenDok.partyRecNo, 0);
+    EXPECT_NE(other.ask(QStringLiteral("lock OSOBY %1").arg(OpenDok.partyRecNo)), QStringLiteral("locked 0"));
+    z4unlockAll();
     ASSERT_EQ(other.ask(QStringLiteral("approve %1").arg(rec)), QStringLiteral("saved 0 %1").arg(rec));
     other.finish();
     z4refresh(0);
@@ -983,7 +991,6 @@ TEST_F(Dispatcher, ASaveOfADocumentAnotherStationApprovedMeanwhileShowsItAgain)
     ASSERT_FALSE(number.isEmpty());
 
     OpenDok.DATA = QStringLiteral("20240315");
-    OpenDok.dokFlags = static_cast<std::int16_t>(OpenDok.dokFlags | 2); // still being edited
     ib7seam::clearBoxes();
     EXPECT_EQ(app_SaveDok(1), -1);
     EXPECT_TRUE(titles().contains(trtext::documentChanged)) << titles().join(QStringLiteral(" | ")).toStdString();

@@ -551,7 +551,9 @@ TEST_F(DokMenuPzChange, HeldElsewhereRefusedOrLeftAsItIs)
         EXPECT_EQ(dokField(r.receipt, 9).trimmed(),
                   c.receiptChanged ? QStringLiteral("ZD  F36") : QStringLiteral("ZD  G36"))
             << c.hold;
-        EXPECT_EQ(z4readChars(hDokument, 30), QStringLiteral("E004")) << c.hold;
+        // A changed receipt has its version raised: a copy loaded before is not saved over it.
+        EXPECT_EQ(z4readChars(hDokument, 30), c.receiptChanged ? QStringLiteral("E005") : QStringLiteral("E004"))
+            << c.hold;
         for (std::int32_t l : r.lots) {
             const LotState want = c.receiptChanged ? LotState{1, 0, QStringLiteral("F")}
                                                    : LotState{0, l == r.lots[0] ? 5.0 : 3.0, QStringLiteral("G")};
