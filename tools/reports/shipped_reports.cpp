@@ -290,6 +290,10 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
     if (d.options & kOrigin)
         b.detail("TOW_DOK", "TOW_DOK.DBF", "DOKUMENT", "\"T\"",
                  "IIF(IDLAN + IDF = Po .OR. IDLAN + IDF = Przed, \"T\", \"N\")");
+    else if (d.prices == Prices::Purchase)
+        // The lines walked under an alias of their own: TOW_DOK is where a line's last
+        // delivery is found, and a table the walk is not on stays where a function moved it.
+        b.detail("POZ", "TOW_DOK.DBF", "DOKUMENT", "IDLAN+IDF", "IDLAN+IDF").table("TOW_DOK", "TOW_DOK.DBF");
     else
         b.detail("TOW_DOK", "TOW_DOK.DBF", "DOKUMENT", "IDLAN+IDF", "IDLAN+IDF");
     b.table("TOW_HURT", "TOW_HURT.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
@@ -361,13 +365,12 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
         // A line keeps its net price; the gross price typed is the gross of it, corrected
         // by the grosz the line's first flag digit notes (1 the typed price was above, 2
         // below). Its value is added to the sums of its rate.
-        // A purchase price is the price of the goods item's last delivery line: the delivery
-        // is found on the lines (and the document) it moves to, which then stand back on the
-        // line and the document printed; no delivery, no price.
+        // A purchase price is the price of the goods item's last delivery line, which the
+        // delivery's function leaves current in TOW_DOK (the lines printed are walked as
+        // POZ); no delivery, no price.
         if (d.prices == Prices::Purchase)
-            add += "; Rd = #RECNO(\"DOKUMENT\"); Rt = #RECNO(\"TOW_DOK\"); Vat = TOW_DOK->VAT; Ile = TOW_DOK->ILOSC;"
-                   " Dost = #TOW_LASTPZ(TOW_DOK->IDT); Cena = IIF(Dost > 0, TOW_DOK->CENA, 0);"
-                   " #S4GO(\"TOW_DOK\",Rt); #S4GO(\"DOKUMENT\",Rd); #VATCALC(1003,Vat,Cena,Ile)}";
+            add += "; Vat = TOW_DOK->VAT; Ile = TOW_DOK->ILOSC; Dost = #TOW_LASTPZ(TOW_DOK->IDT);"
+                   " Cena = IIF(Dost > 0, @DELIVERY->CENA, 0); #VATCALC(1003,Vat,Cena,Ile)}";
         else
             add += gross ? "; Cena = #VATCOUNTVAL(4,TOW_DOK->VAT,TOW_DOK->CENA) + 0.01 * #FLAG(TOW_DOK->FLAGS,1,1)"
                            " - 0.01 * #FLAG(TOW_DOK->FLAGS,1,2); #VATCALC(1004,TOW_DOK->VAT,Cena,@QTY)}"
@@ -407,7 +410,13 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
                                                     " Stan = IIF(Znak < 0, \"(przed korektą) \", \"(po korekcie) \")"
                                                   : ""),
                    "@QTY", (d.options & kOrigin) ? "Znak * TOW_DOK->ILOSC" : "TOW_DOK->ILOSC");
-    row(b, look, b.band(3, 500, "TOW_DOK", add.c_str()), columns);
+    const char* lines = "TOW_DOK";
+    if (d.prices == Prices::Purchase) {
+        lines = "POZ";
+        for (Column& c : columns) c.text = replaced(c.text, "TOW_DOK->", "POZ->");
+        add = replaced(replaced(add, "TOW_DOK->", "POZ->"), "@DELIVERY", "TOW_DOK");
+    }
+    row(b, look, b.band(3, 500, lines, add.c_str()), columns);
 
     // The foot: the VAT by rate, the sums, the money due, the people of the print, the
     // signature places and the comment.

@@ -310,7 +310,9 @@ const DocCase kDocCases[] = {
     {"t_pz1t", "P", kRates | kDue | kSums | kParty, true},
     {"t_zd1", "P", kRates | kDue | kSums | kParty},
     {"t_zdg1", "P", kRates | kDue | kSums | kParty},
-    {"t_zmd1", "P", kRates | kSums | kParty | kNoSums | kPurchase},
+    // An order's lines hold our sale prices (as a goods issue's do), printed at each goods
+    // item's last delivery price.
+    {"t_zmd1", "W", kRates | kSums | kParty | kNoSums | kPurchase},
     {"t_p1", "P", kCount | kParty},
     {"t_wz1", "W", kCount | kParty, false, "WZ - WYDANIE ZEWNĘTRZNE nr "},
     {"t_wz1t", "W", kCount | kParty, true},
