@@ -1194,7 +1194,9 @@ TEST_F(Printouts, EveryProgramsListPrintsItsRecords)
         fl4close(ledger);
         ledger = 0;
         if (c.before) c.before();
-        // The graphic list, and its text printout with the manager's text verb.
+        // The graphic list as a print panel sends it (the manager's own output kind, graphic
+        // as the demo's settings choose), and its text printout with the text verb.
+        rp7set.printText = false;
         for (bool text : {false, true}) {
             if (text
                 && !(c.twin && QLatin1String(c.file) != QLatin1String("k_kpir1")
@@ -1211,7 +1213,7 @@ TEST_F(Printouts, EveryProgramsListPrintsItsRecords)
             // The criterion's settings are those of the program folder.
             fl4setProgramFolder(root);
             const QString raw = print(QStringLiteral("<R %1,%2%3.vqr ,%4,%5,%6,0> ")
-                                          .arg(text ? QStringLiteral("RP7CRTPRINT") : QStringLiteral("RP7GPRINT"),
+                                          .arg(text ? QStringLiteral("RP7CRTPRINT") : QStringLiteral("RP7PRINT"),
                                                reportsFolder(), file, QLatin1String(c.table))
                                           .arg(record)
                                           .arg(QLatin1String(c.task)));
