@@ -296,6 +296,10 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
         b.detail("POZ", "TOW_DOK.DBF", "DOKUMENT", "IDLAN+IDF", "IDLAN+IDF").table("TOW_DOK", "TOW_DOK.DBF");
     else
         b.detail("TOW_DOK", "TOW_DOK.DBF", "DOKUMENT", "IDLAN+IDF", "IDLAN+IDF");
+    // A customer's return: the corrections of the sale whose goods issue it takes back (a
+    // sale and its issue share their id), read after the lines; the foot names those of the
+    // return's day, the correction that made it.
+    if (d.options & kReturn) b.detail("KOREKTA", "DOKUMENT.DBF", "DOKUMENT", "IDF2+IDLAN+\"A\"", "IDF2+IDLAN+RDOK");
     b.table("TOW_HURT", "TOW_HURT.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
     b.table("MAGAZYNY", "MAGAZYNY.DBF").table("SLOWNIK", "SLOWNIK.DBF");
     // The goods' delivery lots, where a purchase price's last delivery is found.
@@ -303,7 +307,8 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
 
     // The header: the number, the mark of the print, the dates, the warehouses, the
     // company and the contractor.
-    std::string before = "{#FIRMA; #SEEKDK(DOKUMENT->IDDK2,\"\"); #VATCALC(1002); Lp = 0; Suma = 0; Cel = \"\";";
+    std::string before
+        = "{#FIRMA; #SEEKDK(DOKUMENT->IDDK2,\"\"); #VATCALC(1002); Lp = 0; Suma = 0; Cel = \"\"; Korekta = \"\";";
     if (d.options & kTarget) before += " #SEEKIDM(DOKUMENT->IDDK); Cel = TRIM(MAGAZYNY->NAZWA);";
     if (d.options & kOrigin)
         before += " Po = DOKUMENT->IDLAN + DOKUMENT->IDF; Przed = DOKUMENT->IDLAN + DOKUMENT->IDF2;";
@@ -437,6 +442,13 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
     else
         b.cell(foot, 0, y, kWidth, 500, "Liczba pozycji: {Lp}", look.style(9));
     y += 500;
+    if (d.options & kReturn) {
+        b.band(3, 0, "KOREKTA",
+               "{Korekta = Korekta + IIF(KOREKTA->DATA = DOKUMENT->DATA, IIF(Korekta = \"\", \"\", \", \")"
+               " + TRIM(KOREKTA->NUMER), \"\")}");
+        b.cell(foot, 0, y, kWidth, 500, "{IIF(Korekta = \"\", \"\", \"Zwrot do korekty: \" + Korekta)}", look.style(9));
+        y += 500;
+    }
     if (d.options & kDue) {
         b.cell(foot, 0, y, kWidth, 600,
                "{IIF(DOKUMENT->SBRUTTO < 0, \"Do zwrotu\", \"Do zapłaty\")}: {#NZŁ(IIF(DOKUMENT->SBRUTTO < 0, 0 - "

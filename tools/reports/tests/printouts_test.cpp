@@ -370,6 +370,20 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
         const QString idlan = text(hDokument, "IDLAN"), idf = text(hDokument, "IDF");
         const QString party = text(hDokument, "IDDK2"), target = text(hDokument, "IDDK");
         const QString own = text(hDokument, "IDM"), issue = text(hDokument, "NUMER2");
+        // A return's correction that made it: of the sale the issue belongs to, on its day.
+        QString correction;
+        if (c.checks & kReturn) {
+            const int fData = z4fieldNumber(hDokument, QStringLiteral("DATA"));
+            const QString sale = text(hDokument, "IDF2"), day = z4readDate(hDokument, fData);
+            ASSERT_GT(first(hDokument,
+                            [&] {
+                                return text(hDokument, "RDOK") == QLatin1String("A") && text(hDokument, "IDF2") == sale
+                                    && z4readDate(hDokument, fData) == day;
+                            }),
+                      0);
+            correction = text(hDokument, "NUMER");
+            z4go(hDokument, rec);
+        }
         const QString corrected = (c.checks & kOrigin) ? text(hDokument, "IDF2") : QString();
         const QString sale = QStringLiteral("Data sprzedaży: ")
             + fm4dateText(z4readDate(hDokument, z4fieldNumber(hDokument, QStringLiteral("DATA2"))))
@@ -492,6 +506,7 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
         if ((c.checks & kStock) && QLatin1String(c.kind) != QLatin1String("M")) EXPECT_GT(stock, 0) << "no value";
         if (c.checks & kReturn) {
             EXPECT_TRUE(page.contains(QStringLiteral("Zwrot do wydania: ") + issue)) << page.toStdString();
+            EXPECT_TRUE(page.contains(QStringLiteral("Zwrot do korekty: ") + correction)) << page.toStdString();
             EXPECT_TRUE(page.contains(QStringLiteral("korekty sprzedaży"))) << page.toStdString();
             for (const char* money : {"Do zapłaty", "Do zwrotu", "Forma płatności", "Stawka VAT"})
                 EXPECT_FALSE(page.contains(QString::fromUtf8(money))) << money << "\n" << page.toStdString();
