@@ -634,7 +634,8 @@ std::int16_t roz4LastTow(int flags, const QString& branchIn, std::int32_t goods)
     const QString prefix = goodsPrefix(branch, goods);
     const std::int16_t hidden = z4hideDeleted(hTowPz, 1);
     bool found = false;
-    for (bool on = lastBefore(kTagIdt, prefix, pastPrefix(branch, goods)); on && !found;) {
+    // The lots of a receipt not approved yet stand at its unapproved date: not a delivery.
+    for (bool on = lastBefore(kTagIdt, prefix, prefix + dayKey(kLastDay)); on && !found;) {
         const QString rdok = z4readStr(hTowPz, F_PZ_RDOK);
         if (rdok == QLatin1String("P") || rdok == QLatin1String("J")) {
             found = true;

@@ -247,6 +247,14 @@ void rp7endSteps()
     fl4saveShell();
 }
 
+void rp7frameworkModules()
+{
+    // The message boxes, and the help balloons over the windows' tagged controls (the
+    // preview's icons); a window of the manager that comes up takes the balloon on screen
+    // away, the calling program's too.
+    fw7install({fw7MessageBox, fw7Balloons});
+}
+
 void rp7install()
 {
     registerProgram(
@@ -291,7 +299,7 @@ int rp7start()
     ll7init(3);
     sel4setLayout(Sel4Layout::Reports);
     // 4.
-    fw7install({fw7MessageBox});
+    rp7frameworkModules();
     plugLoad();
     // 5.
     kb7init(7);

@@ -52,6 +52,8 @@ bool rp7canClose();
 
 // Start-up (the nine steps) and the program's main.
 void rp7install();
+// The framework's modules of the report manager (the message boxes and the help balloons).
+void rp7frameworkModules();
 int rp7start();
 int rp7main(int argc, char** argv);
 // The program's CodeBase engine handle cell: 0 unless a report's engine is borrowed.

@@ -141,3 +141,70 @@ int Druk::Pokaz(int count, int current, int* first, int* last, int* copies)
     unload();
     return ok ? 0 : 1;
 }
+
+DrukUst::DrukUst() : Form(QStringLiteral("DrukUst"))
+{
+    setCaption(QStringLiteral("Ustawienia wydruku"));
+    setBorderStyle(forms::borderStyle::FixedDialog);
+    move(0, 0, 6600, 1500);
+    DrukarkaLabel = add<forms::Label>(QStringLiteral("DrukarkaLabel"));
+    DrukarkaLabel->setCaption(QStringLiteral("&Drukarka:"));
+    DrukarkaLabel->move(240, 240, 4800, 255);
+    Drukarka = add<forms::ComboBox>(QStringLiteral("Drukarka"));
+    Drukarka->setStyle(2); // a list to choose from
+    Drukarka->move(240, 540, 4800, 315);
+    OK = add<forms::CommandButton>(QStringLiteral("OK"));
+    OK->setCaption(QStringLiteral("OK"));
+    OK->move(5280, 180, 1095, 375);
+    Anuluj = add<forms::CommandButton>(QStringLiteral("Anuluj"));
+    Anuluj->setCaption(QStringLiteral("Anuluj"));
+    Anuluj->move(5280, 660, 1095, 375);
+    setKeyPreview(true);
+    OK->onClick = [this] {
+        confirmed_ = true;
+        hide();
+    };
+    Anuluj->onClick = [this] {
+        confirmed_ = false;
+        hide();
+    };
+    onKeyDown = [this](int& keyCode, int& shift) {
+        (void)shift;
+        if (keyCode == forms::vbKey::Return) {
+            keyCode = 0;
+            OK->click();
+        } else if (keyCode == forms::vbKey::Escape) {
+            keyCode = 0;
+            Anuluj->click();
+        }
+    };
+    onQueryUnload = [this](int& cancel, int mode) {
+        if (mode == forms::unloadMode::Code) return;
+        cancel = 1;
+        Anuluj->click();
+    };
+}
+
+int DrukUst::Pokaz()
+{
+    const std::vector<Pr7Printer> printers = pr7printers();
+    const QString current = pr7current();
+    Drukarka->clear();
+    int at = -1;
+    for (std::size_t i = 0; i < printers.size(); ++i) {
+        const Pr7Printer& p = printers[i];
+        Drukarka->addItem(p.port.isEmpty() || p.port == QStringLiteral("—")
+                              ? p.name
+                              : p.name + QStringLiteral(" (") + p.port + QLatin1Char(')'));
+        if (p.name == current) at = int(i);
+    }
+    if (Drukarka->listCount() > 0) Drukarka->setListIndex(at < 0 ? 0 : at);
+    confirmed_ = false;
+    move((forms::Screen::width() - width()) / 2, (forms::Screen::height() - height()) / 2);
+    ut7showForm(*this, 1);
+    const int chosen = Drukarka->listIndex();
+    const bool ok = confirmed_ && chosen >= 0 && std::size_t(chosen) < printers.size();
+    if (ok && printers[std::size_t(chosen)].name != current) (void)pr7select(printers[std::size_t(chosen)].name);
+    unload();
+    return ok ? 0 : 1;
+}

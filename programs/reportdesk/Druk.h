@@ -34,3 +34,22 @@ private:
 
 // The print window while it is shown (tests look at it), nullptr otherwise.
 Druk* drukShown();
+
+// The preview's printer set-up ("Ustawienia wydruku"): the printer the report manager
+// prints on, chosen among those the system offers (and the PDF printer); one copy.
+class DrukUst : public forms::Form {
+public:
+    DrukUst();
+
+    forms::Label* DrukarkaLabel;
+    forms::ComboBox* Drukarka; // each printer as "name (port)"
+    forms::CommandButton* OK;
+    forms::CommandButton* Anuluj;
+
+    // Shows the window modally over the current printer; the printer chosen becomes the
+    // current one when confirmed. 0 confirmed, 1 cancelled. The window is unloaded after.
+    int Pokaz();
+
+private:
+    bool confirmed_ = false;
+};

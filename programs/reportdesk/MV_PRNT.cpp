@@ -37,7 +37,10 @@ std::vector<Pr7Printer> pr7printers()
     for (const QPrinterInfo& p : QPrinterInfo::availablePrinters()) {
         out.push_back({p.printerName(), QStringLiteral("—")});
     }
-    if (out.empty()) out.push_back({kPr7PdfPrinter, QStringLiteral("—")});
+    // The PDF printer besides the queues the system offers (the only one without a queue).
+    bool pdf = false;
+    for (const Pr7Printer& p : out) pdf = pdf || p.name == kPr7PdfPrinter;
+    if (!pdf) out.push_back({kPr7PdfPrinter, QStringLiteral("—")});
     return out;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Printer switching by device name. The installed printers come from QPrinterInfo (the
-// port is the CUPS device URI, "—" when none is known); with no queue installed there is
-// one PDF printer that writes into the local folder. Tests put a list of their own.
+// port is the CUPS device URI, "—" when none is known), followed by the PDF printer that
+// writes into the local folder (the only one with no queue installed). Tests put a list of
+// their own.
 
 #include <QString>
 #include <memory>

@@ -78,15 +78,12 @@ void toFile()
     e.SetFileOutput(0);
 }
 
+// The printer set-up: the report manager's own window over the printers it can print on;
+// cancelled it changes nothing.
 void printerSetup()
 {
-    PrPrevFrm& f = prPrevFrm();
-    f.Setup->setFlags(forms::cdlFlags::PrintSetup);
-    f.Setup->setCopies(1);
-    f.Setup->setPrinterName(pr7current());
-    if (!f.Setup->showPrinter()) return;
-    const QString chosen = f.Setup->printerName().trimmed();
-    if (!chosen.isEmpty() && chosen != pr7current()) (void)pr7select(chosen);
+    DrukUst box;
+    (void)box.Pokaz();
 }
 
 } // namespace

@@ -337,8 +337,11 @@ struct Runner {
             vq_string measure(t.c_str());
             rect m = box;
             c.PrepareTextBox(paper, measure, m, 100, 100, 100, 0);
-            const long cellBottom
-                = c.IsCellLogicOn(CXTextCell::LogicGrow) ? std::max<long>(m.bottom, box.bottom) : box.bottom;
+            // A growing cell with no text takes no more room than its own (a line printed only
+            // where its condition holds takes none elsewhere, on every paper).
+            const long cellBottom = c.IsCellLogicOn(CXTextCell::LogicGrow) && !t.empty()
+                ? std::max<long>(m.bottom, box.bottom)
+                : box.bottom;
             h = std::max(h, cellBottom);
             placed.push_back({ci, std::move(t), box});
         }

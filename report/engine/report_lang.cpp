@@ -555,6 +555,11 @@ private:
                 return up == "NTAB" ? Value::ofNumber(num(0)) : Value::ofText("");
             }
             if (up == "STR") return str(args);
+            if (up == "LEN") {
+                // The length of a text in its characters (one byte each in the report's code page).
+                if (args.size() != 1) fail(14, word);
+                return Value::ofNumber(num(static_cast<long long>(args[0].toText().size()) * kScale));
+            }
             if (up == "TRIM") {
                 if (args.size() != 1) fail(14, word);
                 std::string s = args[0].toText();

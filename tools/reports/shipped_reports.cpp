@@ -61,13 +61,18 @@ struct Column {
     unsigned align;
 };
 
+// The width a column's cell takes: a list's text printout leaves a character's room at the
+// right of each, so that a right-aligned figure and the next column's text stand apart.
+long cellWidth(const Look& look, const Column& c) { return look.text ? c.width - 200 : c.width; }
+
 // The columns' headings and a line's cells, framed as a table or (a list that also goes
 // out as a text printout) unframed.
 void headings(ReportBuilder& b, const Look& look, int band, long top, const std::vector<Column>& columns,
               bool frame = true)
 {
     for (const Column& c : columns)
-        b.cell(band, c.left, top, c.width, 600, c.heading, look.style(8, true, kCentre, frame));
+        b.cell(band, c.left, top, frame ? c.width : cellWidth(look, c), 600, c.heading,
+               look.style(8, true, kCentre, frame));
 }
 
 void row(ReportBuilder& b, const Look& look, int band, const std::vector<Column>& columns, bool frame = true)
@@ -83,7 +88,7 @@ void listRow(ReportBuilder& b, const Look& look, int band, const std::vector<Col
     for (const Column& c : columns) {
         Style s = look.style(8, false, c.align);
         s.grow = true;
-        b.cell(band, c.left, 0, c.width, 0, c.text.c_str(), s);
+        b.cell(band, c.left, 0, cellWidth(look, c), 0, c.text.c_str(), s);
     }
 }
 
@@ -97,7 +102,7 @@ void rowWhere(ReportBuilder& b, const Look& look, int band, const std::vector<Co
         s.grow = true;
         s.margin = 0;
         const std::string text = "{IIF(" + condition + ", " + c.text.substr(1, c.text.size() - 2) + ", \"\")}";
-        b.cell(band, c.left, 0, c.width, 0, text.c_str(), s);
+        b.cell(band, c.left, 0, cellWidth(look, c), 0, text.c_str(), s);
     }
 }
 
@@ -202,21 +207,42 @@ enum : unsigned {
     kComment = 128, // the VAT comment of RAP_TXT.ZNT
     kSale = 256, // the sale's date and its goods issue WZ (DATA2, NUMER2)
     kOwnSums = 512, // the sums of the lines printed (a document that keeps none of its own)
+    // A stock receipt: its lines keep their unit stock value in CENA (a receipt's EXVAL is
+    // the quantity issued from it since), and of a transfer's receipt the document's
+    // warehouse is the receiving one, IDDK the issuing one.
+    kReceipt = 1024,
+    kReturn = 2048, // a customer's return: the goods issue it takes back (NUMER2, DATA2)
 };
 
 // The kinds whose print slot names the definition of another kind, each with its own
 // heading: the family's definitions (the file and its "b", "t" and "bt" variants) print the
-// heading of the document's kind.
+// heading of the document's kind, and their title (the name of the report manager's job)
+// names every kind they print.
 struct OtherKind {
     const char* family;
     const char* kind;
     const char* heading;
+    const char* name;
 };
 const OtherKind kOtherKinds[] = {
-    {"t_v1", "R", "RACHUNEK UPROSZCZONY nr "},    {"t_kv1", "C", "KOREKTA RACHUNKU nr "},
-    {"t_kv1", "B", "KOREKTA PARAGONU nr "},       {"t_pz1", "J", "PC - PRZYJĘCIE Z CENTRALI nr "},
-    {"t_zd1", "F", "ZC - ZWROT DO CENTRALI nr "}, {"t_zz1", "9", "ZO - ZWROT DO ODDZIAŁU nr "},
+    {"t_v1", "R", "RACHUNEK UPROSZCZONY nr ", "rachunek uproszczony"},
+    {"t_kv1", "C", "KOREKTA RACHUNKU nr ", "korekta rachunku"},
+    {"t_kv1", "B", "KOREKTA PARAGONU nr ", "korekta paragonu"},
+    {"t_pz1", "J", "PC - PRZYJĘCIE Z CENTRALI nr ", "przyjęcie z centrali PC"},
+    {"t_zd1", "F", "ZC - ZWROT DO CENTRALI nr ", "zwrot do centrali ZC"},
+    {"t_zz1", "9", "ZO - ZWROT DO ODDZIAŁU nr ", "zwrot do oddziału ZO"},
 };
+
+// The rest of the file's name after the family's, "-" when it is not of the family.
+std::string familyRest(const std::string& file, const std::string& family)
+{
+    return file.compare(0, family.size(), family) == 0 ? file.substr(family.size()) : "-";
+}
+bool ofFamily(const std::string& file, const OtherKind& k)
+{
+    const std::string rest = familyRest(file, k.family);
+    return rest == "" || rest == "b" || rest == "t" || rest == "bt";
+}
 
 // A document printed with its lines, one definition of the family.
 struct DocumentLayout {
@@ -248,7 +274,15 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
     const Look look{(d.options & kText) != 0};
     const bool priced = d.prices == Prices::Net || d.prices == Prices::Gross || d.prices == Prices::Purchase;
     ReportBuilder b;
-    b.page(21000, 29700, 1000).title(d.title);
+    std::string title = d.title, also;
+    for (const OtherKind& k : kOtherKinds)
+        if (ofFamily(d.file, k)) also += std::string(" / ") + k.name;
+    if (!also.empty()) {
+        // The variant's words in parentheses stay last.
+        const std::size_t paren = title.find(" (");
+        title.insert(paren == std::string::npos ? title.size() : paren, also);
+    }
+    b.page(21000, 29700, 1000).title(title.c_str());
     b.table("DOKUMENT", "DOKUMENT.DBF");
     // A correction's lines hold the state after it; the corrected document's lines (of its
     // IDF2) print before them, each marked, and their quantities count less in the sums of
@@ -256,8 +290,16 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
     if (d.options & kOrigin)
         b.detail("TOW_DOK", "TOW_DOK.DBF", "DOKUMENT", "\"T\"",
                  "IIF(IDLAN + IDF = Po .OR. IDLAN + IDF = Przed, \"T\", \"N\")");
+    else if (d.prices == Prices::Purchase)
+        // The lines walked under an alias of their own: TOW_DOK is where a line's last
+        // delivery is found, and a table the walk is not on stays where a function moved it.
+        b.detail("POZ", "TOW_DOK.DBF", "DOKUMENT", "IDLAN+IDF", "IDLAN+IDF").table("TOW_DOK", "TOW_DOK.DBF");
     else
         b.detail("TOW_DOK", "TOW_DOK.DBF", "DOKUMENT", "IDLAN+IDF", "IDLAN+IDF");
+    // A customer's return: the corrections of the sale whose goods issue it takes back (a
+    // sale and its issue share their id), read after the lines; the foot names those of the
+    // return's day, the correction that made it.
+    if (d.options & kReturn) b.detail("KOREKTA", "DOKUMENT.DBF", "DOKUMENT", "IDF2+IDLAN+\"A\"", "IDF2+IDLAN+RDOK");
     b.table("TOW_HURT", "TOW_HURT.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
     b.table("MAGAZYNY", "MAGAZYNY.DBF").table("SLOWNIK", "SLOWNIK.DBF");
     // The goods' delivery lots, where a purchase price's last delivery is found.
@@ -265,7 +307,8 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
 
     // The header: the number, the mark of the print, the dates, the warehouses, the
     // company and the contractor.
-    std::string before = "{#FIRMA; #SEEKDK(DOKUMENT->IDDK2,\"\"); #VATCALC(1002); Lp = 0; Suma = 0; Cel = \"\";";
+    std::string before
+        = "{#FIRMA; #SEEKDK(DOKUMENT->IDDK2,\"\"); #VATCALC(1002); Lp = 0; Suma = 0; Cel = \"\"; Korekta = \"\";";
     if (d.options & kTarget) before += " #SEEKIDM(DOKUMENT->IDDK); Cel = TRIM(MAGAZYNY->NAZWA);";
     if (d.options & kOrigin)
         before += " Po = DOKUMENT->IDLAN + DOKUMENT->IDF; Przed = DOKUMENT->IDLAN + DOKUMENT->IDF2;";
@@ -277,12 +320,9 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
     // the mark of the print stands at the right of the warehouse's line.
     std::string heading = std::string("\"") + d.heading + "\"";
     const std::string file = d.file;
-    for (const OtherKind& k : kOtherKinds) {
-        const std::string family = k.family;
-        const std::string rest = file.compare(0, family.size(), family) == 0 ? file.substr(family.size()) : "-";
-        if (rest == "" || rest == "b" || rest == "t" || rest == "bt")
+    for (const OtherKind& k : kOtherKinds)
+        if (ofFamily(file, k))
             heading = std::string("IIF(DOKUMENT->RDOK = \"") + k.kind + "\", \"" + k.heading + "\", " + heading + ")";
-    }
     b.cell(head, 0, 0, kWidth, 900, ("{" + heading + "}{TRIM(DOKUMENT->NUMER)}").c_str(), look.style(16, true));
     if (d.options & kMark) b.cell(head, 12500, 1500, 6500, 500, "{#GETMESSAGE(F)}", look.style(11, true, kRight));
     std::string dates = "Data wystawienia: {#WINDATE(DOKUMENT->DATA)}";
@@ -295,9 +335,20 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
     if (d.options & kOrigin)
         dates += "{IIF(TRIM(DOKUMENT->NUMER2) = \"\", \"\", \"   Dotyczy dokumentu: \" + TRIM(DOKUMENT->NUMER2)"
                  " + \" z dnia \" + #WINDATE(DOKUMENT->DATA2))}";
+    if (d.options & kReturn)
+        dates += "{IIF(TRIM(DOKUMENT->NUMER2) = \"\", \"\", \"   Zwrot do wydania: \" + TRIM(DOKUMENT->NUMER2)"
+                 " + \" z dnia \" + #WINDATE(DOKUMENT->DATA2))}";
     b.cell(head, 0, 1000, kWidth, 500, dates.c_str(), look.style(9));
     std::string store = "Magazyn: {TRIM(MAGAZYNY->NAZWA)}";
-    if (d.options & kTarget) store = "Magazyn wydający: {TRIM(MAGAZYNY->NAZWA)}   Magazyn przyjmujący: {Cel}";
+    if (d.options & kTarget)
+        store = (d.options & kReceipt) ? "Magazyn wydający: {Cel}   Magazyn przyjmujący: {TRIM(MAGAZYNY->NAZWA)}"
+                                       : "Magazyn wydający: {TRIM(MAGAZYNY->NAZWA)}   Magazyn przyjmujący: {Cel}";
+    // A customer's return made by a correction (its kind's second state letter "A") takes
+    // the goods back at the stock value of their issue; the money goes back by the
+    // correction, not by this document.
+    if (d.options & kReturn)
+        store += "{IIF(DOKUMENT->TYP >= \"ZA\" .AND. DOKUMENT->TYP < \"ZB\", \"   Przyjęcie towarów zwróconych do"
+                 " korekty sprzedaży (zwrot pieniędzy dokumentem korekty)\", \"\")}";
     b.cell(head, 0, 1500, (d.options & kMark) ? 12500 : kWidth, 500, store.c_str(), look.style(9));
     if (d.own) company(b, look, head, 0, 2200, 9000, d.own);
     if (d.party) contractor(b, look, head, 9800, 2200, 9200, d.party, "DOKUMENT->IDDK2");
@@ -319,34 +370,34 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
         // A line keeps its net price; the gross price typed is the gross of it, corrected
         // by the grosz the line's first flag digit notes (1 the typed price was above, 2
         // below). Its value is added to the sums of its rate.
-        // A purchase price is the price of the goods item's last delivery line: the delivery
-        // is found on the lines (and the document) it moves to, which then stand back on the
-        // line and the document printed; no delivery, no price.
+        // A purchase price is the price of the goods item's last delivery line, which the
+        // delivery's function leaves current in TOW_DOK (the lines printed are walked as
+        // POZ); no delivery, no price.
         if (d.prices == Prices::Purchase)
-            add += "; Rd = #RECNO(\"DOKUMENT\"); Rt = #RECNO(\"TOW_DOK\"); Vat = TOW_DOK->VAT; Ile = TOW_DOK->ILOSC;"
-                   " Dost = #TOW_LASTPZ(TOW_DOK->IDT); Cena = IIF(Dost > 0, TOW_DOK->CENA, 0);"
-                   " #S4GO(\"TOW_DOK\",Rt); #S4GO(\"DOKUMENT\",Rd); #VATCALC(1003,Vat,Cena,Ile)}";
+            add += "; Vat = TOW_DOK->VAT; Ile = TOW_DOK->ILOSC; Dost = #TOW_LASTPZ(TOW_DOK->IDT);"
+                   " Cena = IIF(Dost > 0, @DELIVERY->CENA, 0); #VATCALC(1003,Vat,Cena,Ile)}";
         else
             add += gross ? "; Cena = #VATCOUNTVAL(4,TOW_DOK->VAT,TOW_DOK->CENA) + 0.01 * #FLAG(TOW_DOK->FLAGS,1,1)"
                            " - 0.01 * #FLAG(TOW_DOK->FLAGS,1,2); #VATCALC(1004,TOW_DOK->VAT,Cena,@QTY)}"
                          : "; Cena = TOW_DOK->CENA; #VATCALC(1003,TOW_DOK->VAT,Cena,@QTY)}";
     } else if (d.prices == Prices::Stock || d.prices == Prices::Book) {
         const bool book = d.prices == Prices::Book;
+        const char* unit = (d.options & kReceipt) ? "TOW_DOK->CENA" : "TOW_DOK->EXVAL";
         columns = {
             {0, 800, "Lp.", "{Lp}", kRight},
             {800, 8200, "Nazwa towaru", "{TRIM(TOW_HURT->NAZWA)}", 0},
             {9000, 2000, "Nr towaru", "{TRIM(TOW_HURT->NRT)}", 0},
             {11000, 1700, "Ilość", "{#FNUM(TOW_DOK->ILOSC,1)}", kRight},
             {12700, 1100, "j.m.", "{#TX_GETTEXT(J,TOW_HURT->JEDNOSTKA)}", kCentre},
-            {13800, 2200, "Cena ewid.", book ? "{#NZŁ(Cena)}" : "{#NZŁ(TOW_DOK->EXVAL)}", kRight},
-            {16000, 3000, "Wartość", book ? "{#NZŁ(Cena*TOW_DOK->ILOSC)}" : "{#NZŁ(TOW_DOK->EXVAL*TOW_DOK->ILOSC)}",
-             kRight},
+            {13800, 2200, "Cena ewid.", book ? "{#NZŁ(Cena)}" : "{#NZŁ(" + std::string(unit) + ")}", kRight},
+            {16000, 3000, "Wartość",
+             book ? "{#NZŁ(Cena*TOW_DOK->ILOSC)}" : "{#NZŁ(" + std::string(unit) + "*TOW_DOK->ILOSC)}", kRight},
         };
         // The book price: the stock's value over its quantity, as the stock history values
         // the goods item's lots in the warehouse (NTAB 1 and 2).
         add += book ? "; #TOW_WART(DOKUMENT->IDM,TOW_DOK->IDT,\"\",1);"
                       " Cena = IIF(NTAB(1) > 0, NTAB(2) / NTAB(1), 0); Suma = Suma + Cena*@QTY}"
-                    : "; Suma = Suma + TOW_DOK->EXVAL*@QTY}";
+                    : "; Suma = Suma + " + std::string(unit) + "*@QTY}";
     } else {
         columns = {
             {0, 800, "Lp.", "{Lp}", kRight},
@@ -364,7 +415,13 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
                                                     " Stan = IIF(Znak < 0, \"(przed korektą) \", \"(po korekcie) \")"
                                                   : ""),
                    "@QTY", (d.options & kOrigin) ? "Znak * TOW_DOK->ILOSC" : "TOW_DOK->ILOSC");
-    row(b, look, b.band(3, 500, "TOW_DOK", add.c_str()), columns);
+    const char* lines = "TOW_DOK";
+    if (d.prices == Prices::Purchase) {
+        lines = "POZ";
+        for (Column& c : columns) c.text = replaced(c.text, "TOW_DOK->", "POZ->");
+        add = replaced(replaced(add, "TOW_DOK->", "POZ->"), "@DELIVERY", "TOW_DOK");
+    }
+    row(b, look, b.band(3, 500, lines, add.c_str()), columns);
 
     // The foot: the VAT by rate, the sums, the money due, the people of the print, the
     // signature places and the comment.
@@ -385,6 +442,13 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
     else
         b.cell(foot, 0, y, kWidth, 500, "Liczba pozycji: {Lp}", look.style(9));
     y += 500;
+    if (d.options & kReturn) {
+        b.band(3, 0, "KOREKTA",
+               "{Korekta = Korekta + IIF(KOREKTA->DATA = DOKUMENT->DATA, IIF(Korekta = \"\", \"\", \", \")"
+               " + TRIM(KOREKTA->NUMER), \"\")}");
+        b.cell(foot, 0, y, kWidth, 500, "{IIF(Korekta = \"\", \"\", \"Zwrot do korekty: \" + Korekta)}", look.style(9));
+        y += 500;
+    }
     if (d.options & kDue) {
         b.cell(foot, 0, y, kWidth, 600,
                "{IIF(DOKUMENT->SBRUTTO < 0, \"Do zwrotu\", \"Do zapłaty\")}: {#NZŁ(IIF(DOKUMENT->SBRUTTO < 0, 0 - "
@@ -458,14 +522,15 @@ const DocumentLayout kDocuments[] = {
     {"t_zd1", "Zwrot do dostawcy", "ZWROT DO DOSTAWCY nr ", kIssuer, kSupplier, Prices::Net, kVat | kDue, kGave, kTook},
     {"t_zdg1", "Zwrot do dostawcy (zbiorczy)", "ZWROT ZBIORCZY nr ", kIssuer, kSupplier, Prices::Net, kVat | kDue,
      kGave, kTook},
-    {"t_pw1", "Przychód wewnętrzny PW", "PW - PRZYCHÓD WEWNĘTRZNY nr ", kIssuer, nullptr, Prices::Stock, 0, kGave,
-     kTook},
-    {"t_mp1", "Przychód z magazynu MP", "MP - PRZYCHÓD Z MAGAZYNU nr ", kIssuer, nullptr, Prices::Stock, kTarget, kGave,
-     kTook},
+    {"t_pw1", "Przychód wewnętrzny PW", "PW - PRZYCHÓD WEWNĘTRZNY nr ", kIssuer, nullptr, Prices::Stock, kReceipt,
+     kGave, kTook},
+    {"t_mp1", "Przychód z magazynu MP", "MP - PRZYCHÓD Z MAGAZYNU nr ", kIssuer, nullptr, Prices::Stock,
+     kTarget | kReceipt, kGave, kTook},
     {"t_wz1", "Wydanie zewnętrzne WZ", "WZ - WYDANIE ZEWNĘTRZNE nr ", kIssuer, kReceiver, Prices::None, 0, kGave,
      kTook},
-    {"t_zz1", "Zwrot zewnętrzny ZZ", "ZZ - ZWROT ZEWNĘTRZNY nr ", kIssuer, kReceiver, Prices::Net, kVat | kDue, kGave,
-     kTook},
+    // A customer's return takes the goods back into stock at the value of their issue.
+    {"t_zz1", "Zwrot zewnętrzny ZZ", "ZZ - ZWROT ZEWNĘTRZNY nr ", kReceiver, "Zwracający:", Prices::Stock,
+     kReceipt | kReturn, kGave, kTook},
     {"t_rw1", "Rozchód wewnętrzny RW", "RW - ROZCHÓD WEWNĘTRZNY nr ", kIssuer, nullptr, Prices::Stock, 0, kGave, kTook},
     {"t_mr1", "Rozchód do magazynu MR", "MR - ROZCHÓD DO MAGAZYNU nr ", kIssuer, nullptr, Prices::Stock, kTarget, kGave,
      kTook},
@@ -616,15 +681,18 @@ bool writeCashDocument(const std::string& folder)
     company(b, look, head, 0, 1700, 9000, "Wystawca:");
     contractor(b, look, head, 9800, 1700, 9200, "{IIF(KASA->KWOTA < 0, \"Wypłacono:\", \"Otrzymano od:\")}",
                "KASA->IDDK");
+    // Each line's text names the document it pays, with its own "za " where the payments
+    // program wrote one; the first without it gets one.
     b.band(3, 0, "POZ",
            "{Zaplata = Zaplata + IIF(KASA->IDKP > \"0000000\" .AND. POZ->TYP >= \"P\" .AND. POZ->TYP < \"Q\","
-           " IIF(Zaplata = \"\", \"\", \", \") + TRIM(POZ->OPIS), \"\")}");
+           " IIF(Zaplata = \"\", \"\", \", \") + IIF(POZ->OPIS >= \"za \" .AND. POZ->OPIS < \"za!\", \"\","
+           " IIF(Zaplata = \"\", \"za \", \"\")) + TRIM(POZ->OPIS), \"\")}");
     const int foot = b.band(7, 5400);
     // The title: the description typed, else the documents its lines pay, else the document
     // a payment of the documents program pays.
     b.cell(foot, 0, 0, kWidth, 500,
            "{IIF(TRIM(KASA->OPIS) <> \"\", \"Tytułem: \" + TRIM(KASA->OPIS), IIF(Zaplata <> \"\","
-           " \"Tytułem: zapłata za \" + Zaplata, IIF(KASA->IDF > \"0000000\","
+           " \"Tytułem: zapłata \" + Zaplata, IIF(KASA->IDF > \"0000000\","
            " \"Tytułem: zapłata za \" + #DOK_NAZWAS(KASA->RDOK) + \" \" + TRIM(DOKUMENT->NUMER), \"\")))}",
            look.grown(9));
     b.cell(foot, 0, 600, kWidth, 600, "Kwota: {#NZŁ(IIF(KASA->KWOTA < 0, 0 - KASA->KWOTA, KASA->KWOTA))} zł",
@@ -721,11 +789,17 @@ bool writeSettlement(const std::string& folder, bool invoiced, bool text)
     b.programs(kSettlementsProgram | kPanelClass);
     b.table("ROZLICZ", "ROZLICZ.DBF");
     b.detail("TOW_ROZ", "TOW_ROZ.DBF", "ROZLICZ", "IDLAN+IDR", "IDLAN+IDR");
+    // The settlement a correction corrects, read after its lines; the foot names it.
+    b.detail("KOREKTA", "ROZLICZ.DBF", "ROZLICZ", "IDLAN+IDR2", "IDLAN+IDR");
     b.table("TOW_HURT", "TOW_HURT.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
     b.table("SLOWNIK", "SLOWNIK.DBF");
+    // A correction (its IDR2 names the settlement it corrects) says so in its heading.
     const int head = b.band(3, 5800, "ROZLICZ",
-                            "{#FIRMA; #SEEKDK(ROZLICZ->IDD,\"\"); #VATCALC(1002); Lp = 0; Netto = 0; Brutto = 0}");
-    b.cell(head, 0, 0, kWidth, 900, "ROZLICZENIE nr {TRIM(ROZLICZ->NUMER)}", look.style(16, true));
+                            "{#FIRMA; #SEEKDK(ROZLICZ->IDD,\"\"); #VATCALC(1002); Lp = 0; Netto = 0; Brutto = 0;"
+                            " Korygowane = \"\"}");
+    b.cell(head, 0, 0, kWidth, 900,
+           "{IIF(ROZLICZ->IDR2 > \"000000\", \"KOREKTA ROZLICZENIA\", \"ROZLICZENIE\")} nr {TRIM(ROZLICZ->NUMER)}",
+           look.style(16, true));
     b.cell(head, 0, 1000, kWidth, 500,
            invoiced ? "Pozycje fakturowane przez dostawcę po sprzedaży (F)   Data: {#WINDATE(ROZLICZ->DATA)}"
                     : "Pozycje do wypłaty dowodem KW (P)   Data: {#WINDATE(ROZLICZ->DATA)}",
@@ -751,6 +825,8 @@ bool writeSettlement(const std::string& folder, bool invoiced, bool text)
         + " Brutto = Brutto + Jest * #VATCOUNTVAL(4,TOW_ROZ->VAT,TOW_ROZ->CENA * TOW_ROZ->ILOSC);"
         + " #VATCALC(1003,TOW_ROZ->VAT,TOW_ROZ->CENA,Jest * TOW_ROZ->ILOSC)}";
     rowWhere(b, look, b.band(3, 0, "TOW_ROZ", add.c_str()), columns, status);
+    b.band(3, 0, "KOREKTA",
+           "{Korygowane = \"Koryguje rozliczenie: \" + TRIM(KOREKTA->NUMER) + \" z dnia \" + #WINDATE(KOREKTA->DATA)}");
     const int foot = b.band(7, invoiced ? 6600 : 3400);
     long y = 300;
     if (invoiced) {
@@ -764,6 +840,7 @@ bool writeSettlement(const std::string& folder, bool invoiced, bool text)
     }
     b.cell(foot, 0, y + 1100, kWidth, 500, kIssuedBy, look.style(8));
     signatures(b, look, foot, y + 1700, "Dostawca", "Odbiorca");
+    b.cell(foot, 0, y + 2650, kWidth, 450, "{Korygowane}", look.style(9));
     pageFoot(b, look, "{TRIM(ROZLICZ->NUMER)}");
     return b.save(folder + "h_roz1" + (invoiced ? "f" : "p") + (text ? "t" : "") + ".vqr");
 }
@@ -774,14 +851,17 @@ bool writeSettlement(const std::string& folder, bool invoiced, bool text)
 // of that table (or of the program's own temporary list), so the named record only stands
 // current in the table's own alias and the list prints every record.
 
-// The contractors of OSOBY with their addresses, NIP and telephone.
-bool writeContractorList(const std::string& folder)
+// The contractors of OSOBY with their addresses, NIP and telephone, as the contractors'
+// window lists them: by name (its first order, whose tag leaves out the superseded
+// versions of a contractor).
+bool writeContractorList(const std::string& folder, bool text)
 {
-    const Look look;
+    const Look look{text};
     ReportBuilder b;
-    b.page(21000, 29700, 1000).title("Lista kontrahentów");
+    b.page(21000, 29700, 1000).title(text ? "Lista kontrahentów (wydruk tekstowy)" : "Lista kontrahentów");
     b.programs(kContractorsProgram | kPanelClass);
-    b.table("LISTA", "OSOBY.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
+    b.table("LISTA", "OSOBY.DBF").order("UPPER(SUBSTR(NAZWA,1,35))");
+    b.table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
     const int head = b.band(1, 2200, "", "{#FIRMA; Lp = 0}");
     b.cell(head, 0, 0, kWidth, 800, "LISTA KONTRAHENTÓW", look.style(14, true));
     b.cell(head, 0, 900, kWidth, 500, "{TRIM(FIRMY->NAZWA)}   Stan na dzień: {#DZISIAJ}", look.style(9));
@@ -792,21 +872,23 @@ bool writeContractorList(const std::string& folder)
         {13500, 2500, "NIP", "{TRIM(LISTA->NIP)}", 0},
         {16000, 3000, "Telefon", "{TRIM(LISTA->TEL)}", 0},
     };
-    headings(b, look, head, 1600, columns);
+    headings(b, look, head, 1600, columns, !text);
     listRow(b, look, b.band(3, 0, "LISTA", "{Lp = Lp + 1}"), columns);
     b.cell(b.band(7, 700), 0, 200, kWidth, 500, "Liczba kontrahentów: {Lp}", look.style(9, true));
     pageFoot(b, look, "Lista kontrahentów");
-    return b.save(folder + "o_lista1.vqr");
+    return b.save(folder + (text ? "o_lista1t.vqr" : "o_lista1.vqr"));
 }
 
-// The warehouses of MAGAZYNY.
-bool writeWarehouseList(const std::string& folder)
+// The warehouses of MAGAZYNY as the warehouses' window shows them at its start: the active
+// ones (state below "2"; the name tag leaves out the control record) by name.
+bool writeWarehouseList(const std::string& folder, bool text)
 {
-    const Look look;
+    const Look look{text};
     ReportBuilder b;
-    b.page(21000, 29700, 1000).title("Lista magazynów");
+    b.page(21000, 29700, 1000).title(text ? "Lista magazynów (wydruk tekstowy)" : "Lista magazynów");
     b.programs(kWarehousesProgram | kPanelClass);
-    b.table("LISTA", "MAGAZYNY.DBF").table("MAGAZYNY", "MAGAZYNY.DBF").table("FIRMY", "FIRMY.DBF");
+    b.table("LISTA", "MAGAZYNY.DBF").order("UPPER(NAZWA)");
+    b.table("MAGAZYNY", "MAGAZYNY.DBF").table("FIRMY", "FIRMY.DBF");
     const int head = b.band(1, 2200, "", "{#FIRMA; Lp = 0}");
     b.cell(head, 0, 0, kWidth, 800, "LISTA MAGAZYNÓW", look.style(14, true));
     b.cell(head, 0, 900, kWidth, 500, "{TRIM(FIRMY->NAZWA)}   Stan na dzień: {#DZISIAJ}", look.style(9));
@@ -814,32 +896,47 @@ bool writeWarehouseList(const std::string& folder)
         {0, 700, "Lp.", "{Lp}", kRight},
         {700, 1300, "Numer", "{TRIM(LISTA->IDM)}", kCentre},
         {2000, 6500, "Nazwa", "{TRIM(LISTA->NAZWA)}", 0},
-        {8500, 7000, "Adres", "{TRIM(LISTA->ULNR)}, {TRIM(LISTA->KODMIASTO)}", 0},
+        {8500, 7000, "Adres", "{TRIM(LISTA->ULNR) + \", \" + TRIM(LISTA->KODMIASTO)}", 0},
         {15500, 3500, "Telefon", "{TRIM(LISTA->TEL)}", 0},
     };
-    headings(b, look, head, 1600, columns);
-    listRow(b, look, b.band(3, 0, "LISTA", "{Lp = Lp + 1}"), columns);
+    headings(b, look, head, 1600, columns, !text);
+    const std::string active = "LISTA->IDM > \"000\" .AND. LISTA->FLAGS < \"2\"";
+    rowWhere(b, look, b.band(3, 0, "LISTA", ("{Lp = Lp + IIF(" + active + ", 1, 0)}").c_str()), columns, active);
     b.cell(b.band(7, 700), 0, 200, kWidth, 500, "Liczba magazynów: {Lp}", look.style(9, true));
     pageFoot(b, look, "Lista magazynów");
-    return b.save(folder + "m_lista1.vqr");
+    return b.save(folder + (text ? "m_lista1t.vqr" : "m_lista1.vqr"));
 }
 
 // The goods of the picked list THTMP (the goods picking's list of the workstation, with the
 // description of its criterion the picking leaves for the report manager), each with its
-// goods item of TOW_HURT: the price list (the sale prices net and gross) or the stock list
-// (the quantity the list holds and the value at the purchase price).
-bool writeGoodsList(const std::string& folder, bool prices)
+// goods item of TOW_HURT: the price list (the sale prices net and gross) or the stock list.
+// The stock list gives each item's physical stock in the warehouse the list was picked for
+// (the picking's MAGAZYN, the warehouse's number; 0 all warehouses), which the list itself
+// keeps only in its stock order, valued at the item's net sale price CENA, as the export of
+// the goods with stock prices them.
+bool writeGoodsList(const std::string& folder, bool prices, bool text)
 {
-    const Look look;
+    const Look look{text};
     ReportBuilder b;
-    b.page(21000, 29700, 1000).title(prices ? "Cennik wybranych towarów" : "Stany wybranych towarów");
+    const std::string title = std::string(prices ? "Cennik wybranych towarów" : "Stany wybranych towarów")
+        + (text ? " (wydruk tekstowy)" : "");
+    b.page(21000, 29700, 1000).title(title.c_str());
     b.programs(kGoodsProgram | kPanelClass);
     b.table("LISTA", "THTMP.DBF").table("THTMP", "THTMP.DBF").table("TOW_HURT", "TOW_HURT.DBF");
     b.table("FIRMY", "FIRMY.DBF").table("SLOWNIK", "SLOWNIK.DBF");
-    const int head = b.band(1, 2700, "", "{#FIRMA; Lp = 0; Suma = 0}");
+    if (!prices) b.table("MAGAZYNY", "MAGAZYNY.DBF").table("TOW_MAG", "TOW_MAG.DBF");
+    // The warehouse: its id, "0" for all; a number no warehouse has names none.
+    const char* start = prices ? "{#FIRMA; Lp = 0; Suma = 0}"
+                               : "{#FIRMA; Lp = 0; Suma = 0; Mag = TRIM(#LOADINI(\"MAGAZYN\",0)); #SEEKMG(Mag);"
+                                 " Jest = IIF(Mag <> \"0\" .AND. Mag <> \"\", TRIM(STR(MAGAZYNY->INDEKS, 0)) = Mag,"
+                                 " .F.); Idm = IIF(Jest, MAGAZYNY->IDM, \"0\");"
+                                 " Gdzie = IIF(Jest, TRIM(MAGAZYNY->NAZWA), IIF(Mag = \"0\" .OR. Mag = \"\","
+                                 " \"wszystkie magazyny\", \"brak magazynu nr \" + Mag))}";
+    const int head = b.band(1, prices ? 2700 : 3200, "", start);
     b.cell(head, 0, 0, kWidth, 800, prices ? "CENNIK TOWARÓW" : "STANY TOWARÓW", look.style(14, true));
     b.cell(head, 0, 900, kWidth, 500, "{TRIM(FIRMY->NAZWA)}   Stan na dzień: {#DZISIAJ}", look.style(9));
     b.cell(head, 0, 1400, kWidth, 500, "Towary: {#CREATEDTOWVDBDESCRIPTION}", look.grown(9));
+    if (!prices) b.cell(head, 0, 1900, kWidth, 500, "Magazyn: {Gdzie}", look.style(9));
     std::vector<Column> columns;
     std::string add = "{Lp = Lp + 1; #S4GO(\"TOW_HURT\",LISTA->THREC)";
     if (prices) {
@@ -858,62 +955,78 @@ bool writeGoodsList(const std::string& folder, bool prices)
             {0, 700, "Lp.", "{Lp}", kRight},
             {700, 2300, "Nr towaru", "{TRIM(TOW_HURT->NRT)}", 0},
             {3000, 7600, "Nazwa towaru", "{TRIM(TOW_HURT->NAZWA)}", 0},
-            {10600, 2200, "Ilość", "{#FNUM(LISTA->ILOSC,1)}", kRight},
+            {10600, 2200, "Stan", "{#FNUM(Ile,1)}", kRight},
             {12800, 1100, "j.m.", "{#TX_GETTEXT(J,TOW_HURT->JEDNOSTKA)}", kCentre},
-            {13900, 2300, "Cena netto", "{#NZŁ(TOW_HURT->CENA)}", kRight},
-            {16200, 2800, "Wartość netto", "{#NZŁ(TOW_HURT->CENA*LISTA->ILOSC)}", kRight},
+            {13900, 2300, "Cena sprzed. netto", "{#NZŁ(TOW_HURT->CENA)}", kRight},
+            {16200, 2800, "Wartość netto", "{#NZŁ(TOW_HURT->CENA*Ile)}", kRight},
         };
-        add += "; Suma = Suma + TOW_HURT->CENA*LISTA->ILOSC}";
+        // A goods item the stock is not kept for has none (its stock answer is empty).
+        add += "; Ile = IIF(Jest .OR. Idm = \"0\", #TOW_STAN(Idm,TOW_HURT->IDT), 0);"
+               " Suma = Suma + TOW_HURT->CENA*Ile}";
     }
-    headings(b, look, head, 2100, columns);
+    headings(b, look, head, prices ? 2100 : 2600, columns, !text);
     listRow(b, look, b.band(3, 0, "LISTA", add.c_str()), columns);
     const int foot = b.band(7, 700);
     b.cell(foot, 0, 200, kWidth, 500,
            prices ? "Liczba towarów: {Lp}" : "Liczba towarów: {Lp}   Wartość netto razem: {#NZŁ(Suma)} zł",
            look.style(9, true));
     pageFoot(b, look, prices ? "Cennik towarów" : "Stany towarów");
-    return b.save(folder + (prices ? "w_cen1.vqr" : "w_stan1.vqr"));
+    return b.save(folder + (prices ? "w_cen1" : "w_stan1") + (text ? "t.vqr" : ".vqr"));
 }
 
 // The receivables and liabilities the receivables program lists into NALTMP (the record
-// numbers in DOKUMENT of the rows selected) before it sends the command: each document
-// with its contractor, dates and amount, and their sum.
-bool writeReceivablesList(const std::string& folder)
+// numbers in DOKUMENT of the rows marked, in the order they were marked) before it sends
+// the command: each with its contractor, dates, amount, what was paid and what is left,
+// and their sums; a list with no row marked says so.
+bool writeReceivablesList(const std::string& folder, bool text)
 {
-    const Look look;
+    const Look look{text};
     ReportBuilder b;
-    b.page(21000, 29700, 1000).title("Lista należności i zobowiązań");
+    b.page(21000, 29700, 1000)
+        .title(text ? "Lista należności i zobowiązań (wydruk tekstowy)" : "Lista należności i zobowiązań");
     b.programs(kReceivablesProgram | kPanelClass);
     b.table("NALTMP", "NALTMP.DBF").table("DOKUMENT", "DOKUMENT.DBF").table("OSOBY", "OSOBY.DBF");
     b.table("FIRMY", "FIRMY.DBF").table("SLOWNIK", "SLOWNIK.DBF");
-    const int head = b.band(1, 2200, "", "{#FIRMA; Lp = 0; Suma = 0}");
+    const int head = b.band(1, 2200, "", "{#FIRMA; Lp = 0; Suma = 0; Splata = 0}");
     b.cell(head, 0, 0, kWidth, 800, "NALEŻNOŚCI I ZOBOWIĄZANIA", look.style(14, true));
     b.cell(head, 0, 900, kWidth, 500, "{TRIM(FIRMY->NAZWA)}   Stan na dzień: {#DZISIAJ}", look.style(9));
+    // A record entered in the receivables program keeps its description's first 20
+    // characters in NUMER and the rest in NUMER2; a NUMER read shorter lost its last blank.
     const std::vector<Column> columns = {
         {0, 700, "Lp.", "{Lp}", kRight},
-        {700, 3000, "Dokument", "{TRIM(DOKUMENT->NUMER)}", 0},
-        {3700, 1900, "Data", "{#WINDATE(DOKUMENT->DATA)}", kCentre},
-        {5600, 7400, "Kontrahent", "{IIF(DOKUMENT->IDDK2 > \"0000000\", TRIM(OSOBY->NAZWA), \"\")}", 0},
-        {13000, 2000, "Termin", "{#NUMTOWIN(DOKUMENT->CDATAP)}", kCentre},
-        {15000, 4000, "Kwota", "{#NZŁ(DOKUMENT->SBRUTTO)}", kRight},
+        {700, 3500, "Dokument / opis",
+         "{TRIM(DOKUMENT->NUMER) + IIF(DOKUMENT->RDOK = \"$\" .AND. TRIM(DOKUMENT->NUMER2) <> \"\","
+         " IIF(LEN(TRIM(DOKUMENT->NUMER)) < 20, \" \", \"\") + TRIM(DOKUMENT->NUMER2), \"\")}",
+         0},
+        {4200, 2100, "Data", "{#WINDATE(DOKUMENT->DATA)}", kCentre},
+        {6300, 4100, "Kontrahent", "{IIF(DOKUMENT->IDDK2 > \"0000000\", TRIM(OSOBY->NAZWA), \"\")}", 0},
+        {10400, 2100, "Termin", "{#NUMTOWIN(DOKUMENT->CDATAP)}", kCentre},
+        {12500, 2200, "Kwota", "{#NZŁ(DOKUMENT->SBRUTTO)}", kRight},
+        {14700, 2100, "Zapłacono", "{#NZŁ(DOKUMENT->SPLATA)}", kRight},
+        {16800, 2200, "Pozostało", "{#NZŁ(DOKUMENT->SBRUTTO - DOKUMENT->SPLATA)}", kRight},
     };
-    headings(b, look, head, 1600, columns);
+    headings(b, look, head, 1600, columns, !text);
     listRow(b, look,
             b.band(3, 0, "NALTMP",
                    "{Lp = Lp + 1; #S4GO(\"DOKUMENT\",NALTMP->REC); #SEEKDK(DOKUMENT->IDDK2,\"\");"
-                   " Suma = Suma + DOKUMENT->SBRUTTO}"),
+                   " Suma = Suma + DOKUMENT->SBRUTTO; Splata = Splata + DOKUMENT->SPLATA}"),
             columns);
-    b.cell(b.band(7, 700), 0, 200, kWidth, 500, "Dokumentów: {Lp}   Razem: {#NZŁ(Suma)} zł", look.style(9, true));
+    b.cell(b.band(7, 700), 0, 200, kWidth, 500,
+           "{IIF(Lp = 0, \"Nie zaznaczono żadnej należności ani zobowiązania: zaznacz wiersze klawiszami Ctrl+Z.\","
+           " \"Dokumentów: \" + STR(Lp) + \"   Razem: \" + #NZŁ(Suma) + \" zł   Zapłacono: \" + #NZŁ(Splata)"
+           " + \" zł   Pozostało: \" + #NZŁ(Suma - Splata) + \" zł\")}",
+           look.style(9, true));
     pageFoot(b, look, "Należności i zobowiązania");
-    return b.save(folder + "n_lista1.vqr");
+    return b.save(folder + (text ? "n_lista1t.vqr" : "n_lista1.vqr"));
 }
 
 // The settlements of ROZLICZ with their suppliers and sums.
-bool writeSettlementList(const std::string& folder)
+bool writeSettlementList(const std::string& folder, bool text)
 {
-    const Look look;
+    const Look look{text};
     ReportBuilder b;
-    b.page(21000, 29700, 1000).title("Lista rozliczeń z dostawcami");
+    b.page(21000, 29700, 1000)
+        .title(text ? "Lista rozliczeń z dostawcami (wydruk tekstowy)" : "Lista rozliczeń z dostawcami");
     b.programs(kSettlementsProgram | kPanelClass);
     b.table("LISTA", "ROZLICZ.DBF").table("ROZLICZ", "ROZLICZ.DBF").table("OSOBY", "OSOBY.DBF");
     b.table("FIRMY", "FIRMY.DBF");
@@ -923,13 +1036,13 @@ bool writeSettlementList(const std::string& folder)
     const std::vector<Column> columns = {
         {0, 700, "Lp.", "{Lp}", kRight},
         {700, 2800, "Numer", "{TRIM(LISTA->NUMER)}", 0},
-        {3500, 1900, "Data", "{#WINDATE(LISTA->DATA)}", kCentre},
-        {5400, 5600, "Dostawca", "{IIF(LISTA->IDD > \"0000000\", TRIM(OSOBY->NAZWA), \"\")}", 0},
+        {3500, 2100, "Data", "{#WINDATE(LISTA->DATA)}", kCentre},
+        {5600, 5400, "Dostawca", "{IIF(LISTA->IDD > \"0000000\", TRIM(OSOBY->NAZWA), \"\")}", 0},
         {11000, 2600, "Netto (F)", "{#NZŁ(LISTA->SUMNF)}", kRight},
         {13600, 2600, "Brutto (F)", "{#NZŁ(LISTA->SUMBF)}", kRight},
         {16200, 2800, "Do wypłaty (P)", "{#NZŁ(LISTA->SUMBKW)}", kRight},
     };
-    headings(b, look, head, 1600, columns);
+    headings(b, look, head, 1600, columns, !text);
     listRow(b, look,
             b.band(3, 0, "LISTA",
                    "{Lp = Lp + 1; #SEEKDK(LISTA->IDD,\"\"); Netto = Netto + LISTA->SUMNF;"
@@ -939,18 +1052,19 @@ bool writeSettlementList(const std::string& folder)
            "Rozliczeń: {Lp}   Netto (F): {#NZŁ(Netto)}   Brutto (F): {#NZŁ(Brutto)}   Do wypłaty (P): {#NZŁ(Kw)}",
            look.style(9, true));
     pageFoot(b, look, "Rozliczenia z dostawcami");
-    return b.save(folder + "h_roz_l1.vqr");
+    return b.save(folder + (text ? "h_roz_l1t.vqr" : "h_roz_l1.vqr"));
 }
 
 // The cash and bank documents of KASA (and the corrections of the cash state): their kind,
 // day, contractor, description and amount, and the sums of the receipts and the payouts.
 // The lines of a document of the payments program (kind "P...") name what it pays and
 // count in their document's amount: they are not listed.
-bool writePaymentList(const std::string& folder)
+bool writePaymentList(const std::string& folder, bool text)
 {
-    const Look look;
+    const Look look{text};
     ReportBuilder b;
-    b.page(21000, 29700, 1000).title("Lista dokumentów płatności");
+    b.page(21000, 29700, 1000)
+        .title(text ? "Lista dokumentów płatności (wydruk tekstowy)" : "Lista dokumentów płatności");
     b.programs(kPaymentsProgram | kPanelClass);
     b.table("LISTA", "KASA.DBF").table("KASA", "KASA.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
     const int head = b.band(1, 2200, "", "{#FIRMA; Lp = 0; Wplaty = 0; Wyplaty = 0}");
@@ -959,14 +1073,19 @@ bool writePaymentList(const std::string& folder)
     const std::vector<Column> columns = {
         {0, 700, "Lp.", "{Lp}", kRight},
         {700, 2900, "Numer", "{TRIM(LISTA->NUMER)}", 0},
-        {3600, 1000, "Typ", "{TRIM(LISTA->TYP)}", kCentre},
-        {4600, 1800, "Data", "{#NUMTOWIN(LISTA->CDATA)}", kCentre},
-        {6400, 8000, "Kontrahent / opis",
+        // The kind as the payments window shows it.
+        {3600, 1000, "Typ",
+         "{IIF(TRIM(LISTA->TYP) = \"K+N\", \"KP\", IIF(TRIM(LISTA->TYP) = \"K-N\", \"KW\", IIF(TRIM(LISTA->TYP) ="
+         " \"K+\", \"BP\", IIF(TRIM(LISTA->TYP) = \"K-\", \"BW\", IIF(TRIM(LISTA->TYP) = \"G+\" .OR."
+         " TRIM(LISTA->TYP) = \"G-\", \"Got\", \"\")))))}",
+         kCentre},
+        {4600, 2300, "Data", "{#NUMTOWIN(LISTA->CDATA)}", kCentre},
+        {6900, 7500, "Kontrahent / opis",
          "{IIF(LISTA->IDDK > \"0000000\", TRIM(OSOBY->NAZWA) + \" \", \"\") + TRIM(LISTA->OPIS)}", 0},
         {14400, 2300, "Wpłata", "{IIF(LISTA->KWOTA < 0, \"\", #NZŁ(LISTA->KWOTA))}", kRight},
         {16700, 2300, "Wypłata", "{IIF(LISTA->KWOTA < 0, #NZŁ(0 - LISTA->KWOTA), \"\")}", kRight},
     };
-    headings(b, look, head, 1600, columns);
+    headings(b, look, head, 1600, columns, !text);
     const std::string document = "(LISTA->TYP < \"P\" .OR. LISTA->TYP >= \"Q\")";
     const int line = b.band(3, 0, "LISTA",
                             ("{Jest = IIF(" + document
@@ -978,13 +1097,25 @@ bool writePaymentList(const std::string& folder)
         Style st = look.style(8, false, c.align);
         st.grow = true;
         st.margin = 0;
-        b.cell(line, c.left, 0, c.width, 0,
+        b.cell(line, c.left, 0, cellWidth(look, c), 0,
                ("{IIF(Jest = 1, " + c.text.substr(1, c.text.size() - 2) + ", \"\")}").c_str(), st);
     }
     b.cell(b.band(7, 700), 0, 200, kWidth, 500,
            "Dokumentów: {Lp}   Wpłaty: {#NZŁ(Wplaty)} zł   Wypłaty: {#NZŁ(Wyplaty)} zł", look.style(9, true));
     pageFoot(b, look, "Dokumenty płatności");
-    return b.save(folder + "k_lista1.vqr");
+    return b.save(folder + (text ? "k_lista1t.vqr" : "k_lista1.vqr"));
+}
+
+// Every list of the table programs' print panels, each with its text printout.
+bool writeTableLists(const std::string& folder)
+{
+    for (bool text : {false, true})
+        if (!writeContractorList(folder, text) || !writeWarehouseList(folder, text)
+            || !writeGoodsList(folder, true, text) || !writeGoodsList(folder, false, text)
+            || !writeReceivablesList(folder, text) || !writeSettlementList(folder, text)
+            || !writePaymentList(folder, text))
+            return false;
+    return true;
 }
 
 // --- The tax ledger -----------------------------------------------------------------------
@@ -1257,6 +1388,10 @@ std::vector<std::string> shippedReportNames()
           "h_roz1p.vqr", "h_roz1pt.vqr", "o_lista1.vqr", "m_lista1.vqr", "w_cen1.vqr", "w_stan1.vqr", "n_lista1.vqr",
           "h_roz_l1.vqr", "k_lista1.vqr", "k_kpir1.vqr", "k_rvs1.vqr", "k_rvz1.vqr"})
         names.push_back(n);
+    // The text printouts of the table programs' lists.
+    for (const char* n : {"o_lista1t.vqr", "m_lista1t.vqr", "w_cen1t.vqr", "w_stan1t.vqr", "n_lista1t.vqr",
+                          "h_roz_l1t.vqr", "k_lista1t.vqr"})
+        names.push_back(n);
     return names;
 }
 
@@ -1274,9 +1409,7 @@ bool writeShippedReports(const std::string& folder)
             return false;
     return writeLocations(folder) && writeCashDocument(folder) && writeCashReport(folder)
         && writeSettlement(folder, true, false) && writeSettlement(folder, true, true)
-        && writeSettlement(folder, false, false) && writeSettlement(folder, false, true) && writeContractorList(folder)
-        && writeWarehouseList(folder) && writeGoodsList(folder, true) && writeGoodsList(folder, false)
-        && writeReceivablesList(folder) && writeSettlementList(folder) && writePaymentList(folder)
+        && writeSettlement(folder, false, false) && writeSettlement(folder, false, true) && writeTableLists(folder)
         && writeLedgerBook(folder) && writeVatRegister(folder, true) && writeVatRegister(folder, false);
 }
 

@@ -47,7 +47,9 @@ inline PrintedLines linesOf(const QString& idlan, const QString& idf, const QStr
         if (of != idf) continue;
         ++lines.count;
         lines.byRate[int(number("VAT"))] += value;
-        lines.stock += number("EXVAL") * number("ILOSC");
+        // A receipt line keeps its unit stock value in CENA (its EXVAL is what was issued
+        // from it since); an issue line in EXVAL.
+        lines.stock += (text("PM") == QLatin1String("+H") ? number("CENA") : number("EXVAL")) * number("ILOSC");
     }
     return lines;
 }

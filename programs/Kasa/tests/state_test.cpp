@@ -235,7 +235,8 @@ TEST_F(KasState, TheCashReportOfTheDay)
 
 // The shipped cash receipt and cash report through the real report manager, a process of
 // its own in this workstation's program folder over its tables: the print panel's KP (F9,
-// Enter) and the state window's print of the day (its key D), each into a PDF read back:
+// Enter), the payments list from the same panel and the state window's print of the day (its key
+// D), each into a PDF read back:
 // the KP's number and amount, and each station's KP, KW, corrections and cash state of the
 // day as the KASA records sum; no message box on either side.
 TEST_F(KasState, TheShippedCashReceiptAndTheDaysReportPrintToPdf)
@@ -274,6 +275,31 @@ TEST_F(KasState, TheShippedCashReceiptAndTheDaysReportPrintToPdf)
     EXPECT_TRUE(receipt.contains(QStringLiteral("Wystawił(a): Jan Kowalski"))) << receipt.toStdString();
     EXPECT_TRUE(receipt.contains(QStringLiteral("NIP 879-102-34-66"))) << receipt.toStdString();
 
+    // The list of the payment documents from the same panel (F9, the arrows, Enter): the
+    // kinds as the window shows them.
+    {
+        forms::testing::FormDriver d(*kasWindow());
+        d.key(QStringLiteral("DTable"), 1, Qt::Key_F9);
+        forms::testing::settle();
+        auto* reports = qobject_cast<forms::ListBox*>(kasWindow()->control(QStringLiteral("PrintList")));
+        ASSERT_NE(reports, nullptr);
+        int wanted = -1;
+        for (int i = 0; i < reports->listCount(); ++i)
+            if (reports->list(i).endsWith(QStringLiteral(". Lista dokumentów płatności"))) wanted = i;
+        ASSERT_GE(wanted, 0) << reports->listCount();
+        for (int k = 0; k < reports->listCount() && reports->listIndex() != wanted; ++k)
+            d.keyCode(QStringLiteral("PrintList"), -1, reports->listIndex() < wanted ? 40 : 38);
+        ASSERT_EQ(reports->listIndex(), wanted);
+        d.keyCode(QStringLiteral("PrintList"), -1, 13);
+        forms::testing::settle();
+    }
+    const QString payments = desk.printed(2).simplified();
+    ASSERT_FALSE(payments.isEmpty()) << desk.boxesText().toStdString();
+    EXPECT_TRUE(payments.contains(QStringLiteral("KP 5/2026 KP"))) << payments.toStdString();
+    EXPECT_FALSE(payments.contains(QStringLiteral("K+N"))) << payments.toStdString();
+    EXPECT_TRUE(payments.contains(QStringLiteral("Dokumentów: 1 Wpłaty: 123,45 zł Wypłaty: 0 zł")))
+        << payments.toStdString();
+
     // The day's report, with the other records of the day on this station and another.
     exampleDay();
     struct Sums {
@@ -307,7 +333,7 @@ TEST_F(KasState, TheShippedCashReceiptAndTheDaysReportPrintToPdf)
         forms::testing::settle();
     });
     ctrlS();
-    const QString report = desk.printed(2).simplified();
+    const QString report = desk.printed(3).simplified();
     ASSERT_FALSE(report.isEmpty()) << desk.boxesText().toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("RAPORT KASOWY z dnia ") + fm4dateText(day))) << report.toStdString();
     auto money = [](double v) { return fm4money(fmValue(Money::fromDouble(v).value_or(Money()))); };

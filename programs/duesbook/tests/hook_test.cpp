@@ -880,3 +880,85 @@ TEST_F(DuesHook, TwoWorkstationsOnOneDataFolder)
 }
 
 } // namespace
+
+#include "data/T3_DBF.h"
+#include "ui/tests/real_reportdesk.h"
+#include "views/g4print.h"
+
+// The rows marked with Ctrl+Z printed from the print panel (F9, the list's entry, Enter) by
+// the real report manager over this workstation's tables and its list of the marked rows:
+// each row's whole description, what was paid and what is left, and their sums; with no
+// row marked the printout says so.
+TEST_F(DuesHook, TheMarkedRowsPrintFromThePanelAndNoRowMarkedSaysSo)
+{
+    ddetest::RealReportDesk desk;
+    ASSERT_TRUE(desk.start(QStringLiteral(REPORTDESK_EXE), dir.path(), dir.filePath(QStringLiteral("DANE")),
+                           dir.filePath(QStringLiteral("TEMP"))));
+    // The company's table, which every installation holds and the printouts read.
+    ASSERT_NE(tradetest::openInPasses([] { return dbf4openFirmy(hFirmy, 0); }), 0);
+    // (The table made closed the others.)
+    for (int passes = 0; dues_OpenTables() != 0;) ASSERT_LT(++passes, 60);
+    if (z4recCount(hFirmy) < 0 || hFirmy == 0)
+        ASSERT_NE(tradetest::openInPasses([] { return dbf4openFirmy(hFirmy, 0); }), 0);
+    ASSERT_EQ(z4appendStart(hFirmy, 0), 0);
+    z4blank(hFirmy);
+    z4writeStr(branch, hFirmy, z4fieldNumber(hFirmy, QStringLiteral("IDLAN")));
+    z4writeStr(QStringLiteral("Hurtownia Skryba"), hFirmy, z4fieldNumber(hFirmy, QStringLiteral("NAZWA")));
+    ASSERT_GT(z4append(hFirmy), 0);
+    z4flush(hFirmy);
+    // Descriptions of 20 characters and more: NUMER holds the first 20 (the second ends in
+    // a blank), NUMER2 the rest.
+    const std::int32_t storage = due({5, 350, 100, fm4today(), QStringLiteral("$"), QStringLiteral("N_+"),
+                                      QStringLiteral("Opłata za przechowan"), QStringLiteral("ie towaru w magazynie")});
+    const std::int32_t deposit = due({5, 120, 0, fm4addDays(fm4today(), 1), QStringLiteral("$"), QStringLiteral("N_+"),
+                                      QStringLiteral("Kaucja za pojemniki "), QStringLiteral("zwrotne, marzec")});
+    declare();
+    showWindow();
+    allOrder();
+    g4reportMask = 128;
+    forms::testing::FormDriver d(*duesWindow());
+    auto printList = [&](int n) {
+        d.key(QStringLiteral("DTable"), 1, Qt::Key_F9);
+        forms::testing::settle();
+        auto* reports = qobject_cast<forms::ListBox*>(duesWindow()->control(QStringLiteral("PrintList")));
+        EXPECT_NE(reports, nullptr);
+        if (!reports) return QString();
+        int wanted = -1;
+        for (int i = 0; i < reports->listCount(); ++i)
+            if (reports->list(i).endsWith(QStringLiteral(". Lista należności i zobowiązań"))) wanted = i;
+        EXPECT_GE(wanted, 0) << reports->listCount();
+        for (int k = 0; k < reports->listCount() && reports->listIndex() != wanted; ++k)
+            d.keyCode(QStringLiteral("PrintList"), -1, reports->listIndex() < wanted ? 40 : 38);
+        d.keyCode(QStringLiteral("PrintList"), -1, 13);
+        forms::testing::settle();
+        return desk.printed(n).simplified();
+    };
+    for (const std::int32_t rec : {storage, deposit}) {
+        ASSERT_EQ(z4go(hDokument, rec), 0);
+        g4paintRows(duesTable, 1, grid().rows() - 1);
+        ASSERT_EQ(g4rowRecNo(duesTable, 1), rec);
+        grid().setRow(1);
+        d.key(QStringLiteral("DTable"), 1, Qt::Key_Z, Qt::ControlModifier);
+        forms::testing::settle();
+    }
+    ASSERT_EQ(duesSelection().size(), 2u);
+    const QString marked = printList(1);
+    ASSERT_FALSE(marked.isEmpty()) << desk.boxesText().toStdString();
+    for (const char* words : {"Opłata", "magazynie", "Kaucja", "pojemniki zwrotne,", "marzec", "Papiernik"})
+        EXPECT_TRUE(marked.contains(QString::fromUtf8(words))) << words << "\n" << marked.toStdString();
+    EXPECT_FALSE(marked.contains(QStringLiteral("pojemnikizwrotne"))) << marked.toStdString();
+    EXPECT_TRUE(
+        marked.contains(QStringLiteral("Dokumentów: 2 Razem: 470,00 zł Zapłacono: 100,00 zł Pozostało: 370,00 zł")))
+        << marked.toStdString();
+
+    // Ctrl+Shift+Z lets every row go: the next print says that none is marked.
+    d.key(QStringLiteral("DTable"), 1, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    forms::testing::settle();
+    ASSERT_TRUE(duesSelection().empty());
+    const QString none = printList(2);
+    ASSERT_FALSE(none.isEmpty()) << desk.boxesText().toStdString();
+    EXPECT_TRUE(none.contains(QStringLiteral("Nie zaznaczono żadnej należności ani zobowiązania")))
+        << none.toStdString();
+    EXPECT_FALSE(none.contains(QStringLiteral("Dokumentów: 0"))) << none.toStdString();
+    EXPECT_TRUE(desk.boxes().empty()) << desk.boxesText().toStdString();
+}

@@ -7,11 +7,18 @@
 #include "programs/reportdesk/PrPrevFrm.h"
 
 #include "ui/FBmpFrm.h"
+#include "ui/MV_FLH1.h"
+#include "ui/MV_FRM.h"
+#include "ui/MV_TIMER.h"
+#include "ui/MV_UTILS.h"
+#include "ui/fwstart.h"
+#include "programs/reportdesk/AA_INIT.h"
 #include "ui/MV_BEEP.h"
 #include "ui/MV_CR_KB.h"
 #include "ui/formseam.h"
 
 #include "platform/forms/commondialog.h"
+#include "platform/forms/links.h"
 #include "platform/forms/picture.h"
 #include "platform/forms/screen.h"
 
@@ -214,8 +221,27 @@ TEST_F(RdPreview, OnePageOffersNoRangeAndWritesTheTextFile)
     b.cell(b.band(1, 1000), 0, 0, 8000, 600, "Raport testowy: żółć");
     ASSERT_TRUE(b.save((root + QStringLiteral("RAPORTY/T.vqr")).toStdString()));
     bool cancelled = false;
+    int setups = 0;
     runJob(QStringLiteral("<R RP7CRTVIEW,T.vqr , , 0,Dokument,0>"), [&](forms::Form& form) {
         forms::testing::FormDriver d(form);
+        if (form.name() == QLatin1String("DrukUst")) {
+            // The set-up: the printers in Polish, the current one chosen; Escape cancels,
+            // Enter takes the printer chosen.
+            auto& w = static_cast<DrukUst&>(form);
+            EXPECT_EQ(w.caption(), QStringLiteral("Ustawienia wydruku"));
+            ASSERT_EQ(w.Drukarka->listCount(), 2);
+            EXPECT_EQ(w.Drukarka->list(0), QStringLiteral("Biuro (ipp://biuro)"));
+            EXPECT_EQ(w.Drukarka->list(1), QStringLiteral("Magazyn (ipp://magazyn)"));
+            EXPECT_TRUE(w.Drukarka->list(w.Drukarka->listIndex()).startsWith(pr7current() + QLatin1Char(' ')));
+            if (setups++ == 0) {
+                d.screenshot(QStringLiteral("reportdesk_printer_setup"));
+                d.key(QStringLiteral("Drukarka"), -1, Qt::Key_Escape);
+            } else {
+                w.Drukarka->setListIndex(1);
+                d.key(QStringLiteral("Drukarka"), -1, Qt::Key_Return);
+            }
+            return;
+        }
         if (form.name() == QLatin1String("Druk")) {
             auto& w = static_cast<Druk&>(form);
             EXPECT_FALSE(w.Opcja[1]->enabled());
@@ -234,22 +260,19 @@ TEST_F(RdPreview, OnePageOffersNoRangeAndWritesTheTextFile)
                     forms::Screen::twipsPerPixelX());
         d.key(Qt::Key_D, Qt::ControlModifier);
         EXPECT_TRUE(cancelled);
-        // Ctrl+U: the printer set-up box; cancelled it changes nothing, a printer chosen in
-        // it becomes the current one.
-        for (const char* chosen : {"", "Magazyn"}) {
-            int shown = 0;
-            forms::CommonDialog::script = [&](forms::CommonDialog& box, forms::CommonDialog::Box kind) {
-                ++shown;
-                EXPECT_EQ(kind, forms::CommonDialog::Box::Printer);
-                EXPECT_EQ(box.copies(), 1);
-                box.setPrinterName(QString::fromLatin1(chosen));
-                return *chosen != 0;
-            };
+        // Ctrl+U: the printer set-up window; cancelled it changes nothing, a printer chosen
+        // in it becomes the current one. The system's box is not shown.
+        int systemBoxes = 0;
+        forms::CommonDialog::script
+            = [&](forms::CommonDialog&, forms::CommonDialog::Box) { return bool(++systemBoxes); };
+        for (const char* chosen : {"Biuro", "Magazyn"}) {
+            const int before = setups;
             d.key(Qt::Key_U, Qt::ControlModifier);
-            forms::CommonDialog::script = {};
-            EXPECT_EQ(shown, 1);
-            EXPECT_EQ(pr7current(), *chosen ? QStringLiteral("Magazyn") : QStringLiteral("Biuro"));
+            EXPECT_EQ(setups, before + 1);
+            EXPECT_EQ(pr7current(), QString::fromLatin1(chosen));
         }
+        forms::CommonDialog::script = {};
+        EXPECT_EQ(systemBoxes, 0);
         ib7seam::clearBoxes();
         ib7seam::answer(IB7_OK); // the offered name
         d.key(Qt::Key_Z, Qt::ControlModifier);
@@ -349,6 +372,9 @@ TEST_F(RdPreview, PrintingInTheOtherKindAsksWhetherToGenerateAgain)
 // report manager goes on.
 TEST_F(RdPreview, EveryIconDoesWhatItsPictureShows)
 {
+    // The manager's framework with its help balloons, as it starts.
+    rp7frameworkModules();
+    fh7setBalloonDelay(500);
     bool printed = false, looked = false;
     runJob(QStringLiteral("<R RP7GVIEW,D.vqr , , 0,Dokument,0>"), [&](forms::Form& form) {
         forms::testing::FormDriver d(form);
@@ -380,6 +406,30 @@ TEST_F(RdPreview, EveryIconDoesWhatItsPictureShows)
             EXPECT_NE(cell, tableIcons.copy(0, row * 30, 30, 30).toImage().convertToFormat(QImage::Format_ARGB32));
         }
         d.screenshot(QStringLiteral("reportdesk_preview_icons"));
+        // The pointer resting on an icon asks for its balloon (the manager's balloon file
+        // holds the texts of the numbers in the icons' Tags).
+        int asked = 0;
+        for (forms::Control* c : p.controls()) {
+            if (c->name() != QLatin1String("FastIcon") || !c->visible()) continue;
+            const QString number = ut7tagSection(c->tag(), QStringLiteral("H")).trimmed();
+            if (number.isEmpty()) continue;
+            SCOPED_TRACE(c->tag().toStdString());
+            fh7resetForTests();
+            fh7setBalloonDelay(500);
+            fr7mouseMove(*c, 0, 0, 100, 100);
+            QStringList asks;
+            for (int i = 0; i < tim7pendingCount(); ++i)
+                if (tim7pendingText(i).startsWith(QLatin1String("FH7ASK,"))) asks << tim7pendingText(i);
+            ASSERT_EQ(asks.size(), 1);
+            EXPECT_TRUE(asks[0].startsWith(QStringLiteral("FH7ASK,") + forms::linkApplication() + QLatin1Char(',')
+                                           + number + QLatin1Char(',')))
+                << asks[0].toStdString();
+            tim7delAction(QStringLiteral("FH7ASK"));
+            ++asked;
+        }
+        EXPECT_GE(asked, 9);
+        fh7resetForTests();
+        fh7setBalloonDelay(0);
         struct Click {
             const char* command;
             int page; // the page shown after the click

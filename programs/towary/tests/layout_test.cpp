@@ -1105,20 +1105,35 @@ protected:
     virtual int cards() const { return 0; }
     // The optional fields of the goods table (Tow_Hurt.def), none when empty.
     virtual QString extraFields() const { return QString(); }
+    // The company's table of the data folder (which the printouts read), filled.
+    virtual bool company() const { return false; }
 
     void SetUp() override
     {
         TwLayout::SetUp();
-        if (!extraFields().isEmpty()) {
-            // The goods table made again with the optional fields.
+        if (!extraFields().isEmpty() || company()) {
             fl4closeAll();
-            for (const QString& f :
-                 QDir(dir.filePath(QStringLiteral("DANE"))).entryList({QStringLiteral("TOW_HURT.*")}))
-                ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("DANE/") + f)));
-            QFile def(dir.filePath(QStringLiteral("DANE/Tow_Hurt.def")));
-            ASSERT_TRUE(def.open(QIODevice::WriteOnly));
-            def.write(cp1250::fromUnicode(extraFields()));
-            def.close();
+            if (!extraFields().isEmpty()) {
+                // The goods table made again with the optional fields.
+                for (const QString& f :
+                     QDir(dir.filePath(QStringLiteral("DANE"))).entryList({QStringLiteral("TOW_HURT.*")}))
+                    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("DANE/") + f)));
+                QFile def(dir.filePath(QStringLiteral("DANE/Tow_Hurt.def")));
+                ASSERT_TRUE(def.open(QIODevice::WriteOnly));
+                def.write(cp1250::fromUnicode(extraFields()));
+                def.close();
+            }
+            if (company()) {
+                // Made in the start's passes (which close every table).
+                ASSERT_GT(tradetest::openInPasses([] { return dbf4openFirmy(hFirmy, 0); }), 0);
+                ASSERT_EQ(z4appendStart(hFirmy, 0), 0);
+                z4blank(hFirmy);
+                z4writeStr(fl4.branchId, hFirmy, z4fieldNumber(hFirmy, QStringLiteral("IDLAN")));
+                z4writeStr(QStringLiteral("Hurtownia Skryba"), hFirmy, z4fieldNumber(hFirmy, QStringLiteral("NAZWA")));
+                ASSERT_GT(z4append(hFirmy), 0);
+                fl4close(hFirmy);
+                hFirmy = 0;
+            }
             int passes = 0;
             while (tw_OpenTables(QString()) != 0) ASSERT_LT(++passes, 60);
         }
@@ -4195,3 +4210,76 @@ TEST_F(TwLayout, ARowHeldElsewhereAndChangesSeenAcrossStations)
 }
 
 } // namespace
+
+#include "data/Money.h"
+#include "data/T3_DBF.h"
+#include "data/T_PROJ.h"
+#include "trade/T3_TM.h"
+#include "ui/tests/real_reportdesk.h"
+#include "views/g4print.h"
+
+// The stock list of a picked list, printed from the print panel (F9, its entry, Enter) by
+// the real report manager over this workstation's tables and list: each goods item's stock
+// in the warehouse the list was picked for (not the list's quantity, which the name order
+// leaves empty), valued at its net sale price, and the sum.
+class TwPickingPrinted : public TwPicking {
+protected:
+    bool company() const override { return true; }
+};
+
+TEST_F(TwPickingPrinted, TheStockListPrintsTheStockOfThePickedWarehouse)
+{
+    ddetest::RealReportDesk desk;
+    ASSERT_TRUE(desk.start(QStringLiteral(REPORTDESK_EXE), dir.path(), dir.filePath(QStringLiteral("DANE")),
+                           dir.filePath(QStringLiteral("TEMP"))));
+    // The goods with "zeszyt" in their names, for the first warehouse (the window's own).
+    pick({QStringLiteral("type selText(5) zeszyt"), QStringLiteral("command =SEL_DRUKUJ")});
+    ASSERT_TRUE(tw_PickedListShown());
+    ASSERT_EQ(ini("Raporty", "MAGAZYN"), QStringLiteral("1"));
+    std::int32_t idm = 0, number = 1;
+    QString store;
+    ASSERT_EQ(mag4Find(fl4.branchId, idm, number, store), 0);
+    // The expected lines: each picked item's stock there at its price.
+    QStringList lines;
+    Money total;
+    bool someInStock = false;
+    for (const QString& name : names()) {
+        std::int32_t rec = 0;
+        for (std::int32_t r = 1; r <= z4recCount(hTowHurt) && rec == 0; ++r)
+            if (z4go(hTowHurt, r) == 0 && z4readStr(hTowHurt, F_NAZWA).trimmed() == name) rec = r;
+        ASSERT_GT(rec, 0) << name.toStdString();
+        const std::int32_t idt = z4readLong(hTowHurt, F_IDT);
+        Money available, physical;
+        const bool kept = tm4Stan(QString(), idm, idt, available, physical) == 0;
+        if (!kept) physical = Money();
+        someInStock = someInStock || physical > Money();
+        const Money price = Money::fromDouble(z4readDouble(hTowHurt, F_CENA)).value_or(Money());
+        const Money value = pj4round(3, price * physical);
+        total += value;
+        lines << name << fm4money(fmValue(value));
+    }
+    ASSERT_TRUE(someInStock);
+    g4reportMask = 2;
+    forms::testing::FormDriver driver(*twWindow());
+    driver.key(QStringLiteral("DTable"), 1, Qt::Key_F9);
+    forms::testing::settle();
+    auto* reports = qobject_cast<forms::ListBox*>(twWindow()->control(QStringLiteral("PrintList")));
+    ASSERT_NE(reports, nullptr);
+    int wanted = -1;
+    for (int i = 0; i < reports->listCount(); ++i)
+        if (reports->list(i).endsWith(QStringLiteral(". Stany wybranych towarów"))) wanted = i;
+    ASSERT_GE(wanted, 0) << reports->listCount();
+    for (int k = 0; k < reports->listCount() && reports->listIndex() != wanted; ++k)
+        driver.keyCode(QStringLiteral("PrintList"), -1, reports->listIndex() < wanted ? 40 : 38);
+    driver.keyCode(QStringLiteral("PrintList"), -1, 13);
+    forms::testing::settle();
+    const QString page = desk.printed(1).simplified();
+    ASSERT_FALSE(page.isEmpty()) << desk.boxesText().toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("Magazyn: ") + store.trimmed())) << page.toStdString();
+    for (const QString& l : lines)
+        EXPECT_TRUE(page.contains(l.simplified())) << l.toStdString() << "\n" << page.toStdString();
+    EXPECT_TRUE(
+        page.contains(QStringLiteral("Wartość netto razem: ") + fm4money(fmValue(total)) + QStringLiteral(" zł")))
+        << page.toStdString();
+    EXPECT_TRUE(desk.boxes().empty()) << desk.boxesText().toStdString();
+}

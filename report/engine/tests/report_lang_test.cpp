@@ -49,6 +49,7 @@ TEST(ReportLang, ExpandsLiteralsFieldsNumbersTextsAndConditions)
         {"{STR(2 / 3, 2)}", "0.67"},
         {"{STR(-1.005, 2)}", "-1.01"},
         {"{TRIM(\"  x  \")}", "x"},
+        {"{LEN(\"ab c\") + LEN(\"\")}", "4"},
         {"bez nawiasów {", "bez nawiasów {"},
     };
     for (const Case& c : cases) {

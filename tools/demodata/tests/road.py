@@ -1985,7 +1985,8 @@ def print_invoice_preview(road, env, trace, data, local, servers=()):
         caption = f.get("caption", "")
         return caption.startswith(PREVIEW_HEAD + "1 z ") and (", %d%%)" % zoom) in caption and f
     shown = wait_for("the invoice's preview", lambda: preview(100))
-    check(shown["caption"].endswith("   Faktura VAT"), "the preview of the invoice: %r" % shown["caption"])
+    check(shown["caption"].endswith("   Faktura VAT / rachunek uproszczony"),
+          "the preview of the invoice: %r" % shown["caption"])
     wait_for("the preview active without a click", lambda: (road.places.form("PrPrevFrm") or {}).get("active"))
     icons = [c for c in road.places.controls("PrPrevFrm") if c["name"].lower() == "fasticon"]
     check(len(icons) >= 8, "the preview's icon column: %r" % [c["command"] for c in icons])

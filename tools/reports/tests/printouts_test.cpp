@@ -31,6 +31,7 @@
 #include "platform/text/cp1250.h"
 #include "trade/T3_HIST.h"
 #include "trade/T3_ROZL.h"
+#include "trade/T3_TM.h"
 #include "trade/T3_VAT.h"
 #include "trade/tests/printed_sums.h"
 #include "ui/DDE_RDSK.h"
@@ -69,6 +70,23 @@ QString demoTemplate()
              QStringLiteral(SUITE_BIN_DIR)});
     if (!p.waitForFinished(600000) || p.exitCode() != 0) return QString();
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// A record appended to the table, its fields written from texts and numbers.
+void appendRecord(dbHndl h, const std::map<const char*, QString>& texts, const std::map<const char*, double>& numbers)
+{
+    ASSERT_EQ(z4appendStart(h, 0), 0);
+    z4blank(h);
+    for (const auto& [f, v] : texts) {
+        const int n = z4fieldNumber(h, QString::fromLatin1(f));
+        if (QLatin1String(f) == QLatin1String("DATA"))
+            z4writeDate(v, h, n);
+        else
+            z4writeStr(v, h, n);
+    }
+    for (const auto& [f, v] : numbers) z4writeDouble(v, h, z4fieldNumber(h, QString::fromLatin1(f)));
+    ASSERT_GT(z4append(h), 0);
+    z4flush(h);
 }
 
 bool copyFolder(const QString& from, const QString& to)
@@ -198,6 +216,31 @@ protected:
         return z4readDouble(h, z4fieldNumber(h, QString::fromLatin1(field)));
     }
 
+    // A goods receipt not approved yet (as the import leaves one: dated as unapproved, its
+    // lot of that date) of the first goods item of document idf, at a price no delivery had.
+    void addUnapprovedReceipt(const QString& idlan, const QString& idf)
+    {
+        const std::int32_t line
+            = first(hTowDok, [&] { return text(hTowDok, "IDLAN") == idlan && text(hTowDok, "IDF") == idf; });
+        ASSERT_GT(line, 0);
+        const QString idt = text(hTowDok, "IDT");
+        const QString id = QStringLiteral("9999999"), unapproved = QStringLiteral("20991230");
+        appendRecord(hDokument,
+                     {{"IDLAN", idlan}, {"IDF", id}, {"RDOK", "P"}, {"TYP", "SP"}, {"NUMER", ""}, {"DATA", unapproved}},
+                     {});
+        appendRecord(hTowDok, {{"IDLAN", idlan}, {"IDF", id}, {"POZ", "0001"}, {"IDT", idt}, {"RDOK", "P"}},
+                     {{"ILOSC", 5}, {"CENA", 987.65}});
+        appendRecord(hTowPz,
+                     {{"IDLAN", idlan},
+                      {"IDF", id},
+                      {"RDOK", "P"},
+                      {"CDATA", fm4dayNumber(fm4dateValue(unapproved))},
+                      {"POZ", "0001"},
+                      {"IDT", idt},
+                      {"TYP", "G"}},
+                     {{"ILE", 5}});
+    }
+
     // The first record of the table for which the predicate holds, 0 none.
     static std::int32_t first(dbHndl h, const std::function<bool()>& keep)
     {
@@ -231,6 +274,7 @@ enum : unsigned {
     kNoSums = 512, // printed with no sums of its own stored (as an order keeps none)
     kBook = 1024, // the lines' value at the book price of the goods' stock in the warehouse
     kPurchase = 2048, // the lines at their goods' last delivery prices (an order's)
+    kReturn = 4096, // a customer's return: the issue it takes back, no money due on it
 };
 
 struct DocCase {
@@ -268,7 +312,9 @@ const DocCase kDocCases[] = {
     {"t_pz1t", "P", kRates | kDue | kSums | kParty, true},
     {"t_zd1", "P", kRates | kDue | kSums | kParty},
     {"t_zdg1", "P", kRates | kDue | kSums | kParty},
-    {"t_zmd1", "P", kRates | kSums | kParty | kNoSums | kPurchase},
+    // An order's lines hold our sale prices (as a goods issue's do), printed at each goods
+    // item's last delivery price.
+    {"t_zmd1", "W", kRates | kSums | kParty | kNoSums | kPurchase},
     {"t_p1", "P", kCount | kParty},
     {"t_wz1", "W", kCount | kParty, false, "WZ - WYDANIE ZEWNĘTRZNE nr "},
     {"t_wz1t", "W", kCount | kParty, true},
@@ -276,7 +322,7 @@ const DocCase kDocCases[] = {
     {"t_w1t", "W", kCount | kParty, true},
     {"t_gw1", "V", kCount | kParty},
     {"t_zzwr1", "V", kRates | kSums | kParty},
-    {"t_zz1", "Z", kRates | kDue | kSums | kParty},
+    {"t_zz1", "Z", kStock | kParty | kReturn, false, "ZZ - ZWROT ZEWNĘTRZNY nr "},
     {"t_mr1", "O", kStock | kTarget, false, "MR - ROZCHÓD DO MAGAZYNU nr "},
     {"t_mr1s", "O", kCount | kTarget},
     {"t_mm1", "O", kStock | kTarget},
@@ -293,7 +339,7 @@ const DocCase kDocCases[] = {
     {"t_bdw1", "V", kDue},
     // Text printouts of kinds that print quickly as text from their graphic definition's twin.
     {"t_mr1t", "O", kStock | kTarget, true},
-    {"t_zz1t", "Z", kRates | kDue | kSums | kParty, true},
+    {"t_zz1t", "Z", kStock | kParty | kReturn, true},
     {"t_kd1t", "D", kOrigin | kRates | kDue | kSums | kParty, true},
     {"t_pp1t", "V", kDue, true},
 };
@@ -325,6 +371,21 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
         double net = number(hDokument, "SNETTO"), gross = number(hDokument, "SBRUTTO");
         const QString idlan = text(hDokument, "IDLAN"), idf = text(hDokument, "IDF");
         const QString party = text(hDokument, "IDDK2"), target = text(hDokument, "IDDK");
+        const QString own = text(hDokument, "IDM"), issue = text(hDokument, "NUMER2");
+        // A return's correction that made it: of the sale the issue belongs to, on its day.
+        QString correction;
+        if (c.checks & kReturn) {
+            const int fData = z4fieldNumber(hDokument, QStringLiteral("DATA"));
+            const QString sale = text(hDokument, "IDF2"), day = z4readDate(hDokument, fData);
+            ASSERT_GT(first(hDokument,
+                            [&] {
+                                return text(hDokument, "RDOK") == QLatin1String("A") && text(hDokument, "IDF2") == sale
+                                    && z4readDate(hDokument, fData) == day;
+                            }),
+                      0);
+            correction = text(hDokument, "NUMER");
+            z4go(hDokument, rec);
+        }
         const QString corrected = (c.checks & kOrigin) ? text(hDokument, "IDF2") : QString();
         const QString sale = QStringLiteral("Data sprzedaży: ")
             + fm4dateText(z4readDate(hDokument, z4fieldNumber(hDokument, QStringLiteral("DATA2"))))
@@ -334,6 +395,8 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
         std::map<int, double> byRate = docLines.byRate;
         if (c.checks & kPurchase) {
             // Each line at the price of its goods item's last delivery line; the sums are theirs.
+            // Found before the first line's goods item gets a newer receipt that is not
+            // approved (as the import leaves one), which is no delivery.
             ASSERT_NE(dbf4openTowPz(hTowPz, 0), 0);
             byRate.clear();
             for (std::int32_t r = 1; r <= z4recCount(hTowDok); ++r) {
@@ -352,8 +415,10 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
                 net += rounded(n);
                 gross += rounded(n) + rounded(rounded(n) * vat4Rate(std::int16_t(slot)).toDouble());
             }
+            addUnapprovedReceipt(idlan, idf);
             fl4close(hTowPz);
             hTowPz = 0;
+            z4go(hDokument, rec);
         }
         const double stock = docLines.stock;
         const int lines = docLines.count;
@@ -376,7 +441,7 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
             }
             EXPECT_GT(book, 0) << "the sheet's goods are in stock";
         }
-        QString nip, store;
+        QString nip, store, source;
         if (c.checks & kParty) {
             ASSERT_GT(first(hOsoby, [&] { return text(hOsoby, "IDDK").toInt() == party.toInt(); }), 0)
                 << party.toStdString();
@@ -386,6 +451,10 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
             ASSERT_GT(first(hMagazyny, [&] { return text(hMagazyny, "IDM").toInt() == target.toInt(); }), 0)
                 << target.toStdString();
             store = text(hMagazyny, "NAZWA");
+            ASSERT_GT(first(hMagazyny, [&] { return text(hMagazyny, "IDM").toInt() == own.toInt(); }), 0);
+            source = text(hMagazyny, "NAZWA");
+            // A transfer's receipt (MP) is of the receiving warehouse, IDDK the issuing one.
+            if (QLatin1String(c.kind) == QLatin1String("Y")) std::swap(store, source);
         }
         if (c.checks & kNoSums) {
             ASSERT_EQ(z4lock(hDokument, rec), 0);
@@ -432,7 +501,26 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
         if (c.checks & kCount)
             EXPECT_TRUE(page.contains(QStringLiteral("Liczba pozycji: %1").arg(lines))) << page.toStdString();
         if (c.checks & kTarget)
-            EXPECT_TRUE(page.contains(QStringLiteral("Magazyn przyjmujący: ") + store)) << page.toStdString();
+            EXPECT_TRUE(page.contains(QStringLiteral("Magazyn wydający: ") + source
+                                      + QStringLiteral(" Magazyn przyjmujący: ") + store))
+                << page.toStdString();
+        // (A stocktake sheet's lines hold no value before it is approved.)
+        if ((c.checks & kStock) && QLatin1String(c.kind) != QLatin1String("M")) EXPECT_GT(stock, 0) << "no value";
+        if (c.checks & kReturn) {
+            EXPECT_TRUE(page.contains(QStringLiteral("Zwrot do wydania: ") + issue)) << page.toStdString();
+            EXPECT_TRUE(page.contains(QStringLiteral("Zwrot do korekty: ") + correction)) << page.toStdString();
+            EXPECT_TRUE(page.contains(QStringLiteral("korekty sprzedaży"))) << page.toStdString();
+            for (const char* money : {"Do zapłaty", "Do zwrotu", "Forma płatności", "Stawka VAT"})
+                EXPECT_FALSE(page.contains(QString::fromUtf8(money))) << money << "\n" << page.toStdString();
+        }
+        // The report manager's job is named by the definition's title: a family's file names
+        // every kind it prints (a bill printed with the invoice's definition too).
+        if (QLatin1String(c.file) == QLatin1String("t_v1") || QLatin1String(c.file) == QLatin1String("t_v1t")) {
+            QString title;
+            ASSERT_TRUE(
+                rp7readTitle(reportsFolder() + QLatin1String(c.file) + QStringLiteral(".vqr"), nullptr, &title));
+            EXPECT_TRUE(title.contains(QStringLiteral("rachunek uproszczony"))) << title.toStdString();
+        }
     }
 }
 
@@ -497,13 +585,42 @@ TEST_F(Printouts, CashDocumentsAndTheDaysReport)
         EXPECT_EQ(page.count(QStringLiteral("NIP ")), party ? 2 : 1) << page.toStdString();
     }
 
+    // A receipt of the payments program whose lines name what they pay as its window
+    // writes them ("za " and the number): the title says "za" once.
+    {
+        openTables();
+        const std::int32_t rec
+            = first(kasa, [&] { return kind() == QLatin1String("K+N") && text(kasa, "IDKP").toInt() > 0; });
+        ASSERT_GT(rec, 0);
+        const QString idkp = text(kasa, "IDKP");
+        const std::int32_t line
+            = first(kasa, [&] { return text(kasa, "IDKP") == idkp && text(kasa, "TYP").startsWith('P'); });
+        ASSERT_GT(line, 0);
+        const QString paid = QStringLiteral("za ") + text(kasa, "OPIS");
+        ASSERT_EQ(z4lock(kasa, line), 0);
+        z4writeStr(paid, kasa, z4fieldNumber(kasa, QStringLiteral("OPIS")));
+        z4flushRec(kasa);
+        z4unlock(kasa);
+        const QString page
+            = print(QStringLiteral("<R RP7PRINT,%1d_kpw1.vqr ,KASA,%2,Kasa,0>  <*W Anna Nowak*><*S ANNA*>")
+                        .arg(reportsFolder())
+                        .arg(rec))
+                  .simplified();
+        noBoxes();
+        EXPECT_TRUE(page.contains(QStringLiteral("Tytułem: zapłata ") + paid + QStringLiteral(" Kwota:")))
+            << page.toStdString();
+        EXPECT_FALSE(page.contains(QStringLiteral("za za"))) << page.toStdString();
+    }
+
     // The opening day (the stations' opening corrections) and the day of the first KP.
     openTables();
     const int fDay = z4fieldNumber(kasa, QStringLiteral("CDATA"));
     QStringList days;
     if (first(kasa, [&] { return kind() == QLatin1String("G+"); }) > 0) days << z4readChars(kasa, fDay).trimmed();
     if (first(kasa, [&] { return kind() == QLatin1String("K+N"); }) > 0) days << z4readChars(kasa, fDay).trimmed();
-    ASSERT_EQ(days.size(), 2);
+    // A day of the bank's documents, which the tag of stations and days holds beside the cash.
+    if (first(kasa, [&] { return kind() == QLatin1String("K-"); }) > 0) days << z4readChars(kasa, fDay).trimmed();
+    ASSERT_EQ(days.size(), 3);
     for (const QString& day : days) {
         SCOPED_TRACE(day.toStdString());
         openTables();
@@ -512,11 +629,14 @@ TEST_F(Printouts, CashDocumentsAndTheDaysReport)
             int kpCount = 0, kwCount = 0;
         };
         std::map<int, Sums> stations;
+        std::map<int, QStringList> numbers; // of the cash documents of each station
         for (std::int32_t r = 1; r <= z4recCount(kasa); ++r) {
             if (z4go(kasa, r) != 0 || z4deleted(kasa) || z4readChars(kasa, fDay).trimmed() != day) continue;
             Sums& s = stations[int(number(kasa, "STKAS"))];
             const double a = number(kasa, "KWOTA");
             const QString k = kind();
+            if (k == QLatin1String("K+N") || k == QLatin1String("K-N"))
+                numbers[int(number(kasa, "STKAS"))] << text(kasa, "NUMER") + QLatin1Char(' ');
             if (k == QLatin1String("K+N")) {
                 s.kp += a;
                 ++s.kpCount;
@@ -531,10 +651,24 @@ TEST_F(Printouts, CashDocumentsAndTheDaysReport)
         }
         ASSERT_FALSE(stations.empty());
         const QString date = fm4dateToDbf(day.toInt());
-        const QString page = print(QStringLiteral("<R RP7PRINT,%1rap_kasd.vqr ,KASA,0,Kasa,0>  <*W Anna Nowak*>"
-                                                  "<*S ANNA*><*D %2*>")
-                                       .arg(reportsFolder(), date))
-                                 .simplified();
+        const QString raw = print(QStringLiteral("<R RP7PRINT,%1rap_kasd.vqr ,KASA,0,Kasa,0>  <*W Anna Nowak*>"
+                                                 "<*S ANNA*><*D %2*>")
+                                      .arg(reportsFolder(), date));
+        const QString page = raw.simplified();
+        // The records that print nothing (the bank's documents, the payments' lines) take no
+        // line: a station's rows follow one another from its first to its last.
+        for (const auto& [station, rows] : numbers) {
+            qsizetype from = raw.size(), to = -1;
+            for (const QString& row : rows) {
+                const qsizetype at = raw.indexOf(row);
+                ASSERT_GE(at, 0) << row.toStdString() << "\n" << raw.toStdString();
+                from = std::min(from, at);
+                to = std::max(to, at);
+            }
+            static const QRegularExpression blank(QStringLiteral("\n[ \t]*\n"));
+            EXPECT_FALSE(raw.mid(from, to - from).contains(blank)) << "station " << station << "\n"
+                                                                   << raw.toStdString();
+        }
         noBoxes();
         EXPECT_TRUE(page.contains(QStringLiteral("RAPORT KASOWY z dnia ") + fm4dateText(date))) << page.toStdString();
         // The stations in their order, each with its sums.
@@ -570,6 +704,13 @@ TEST_F(Printouts, SettlementsPrintTheSumsOfTheirLines)
         const QString numer = text(rozlicz, "NUMER"), idlan = text(rozlicz, "IDLAN"), idr = text(rozlicz, "IDR");
         const double storedNetF = number(rozlicz, "SUMNF"), storedGrossF = number(rozlicz, "SUMBF"),
                      storedGrossP = number(rozlicz, "SUMBKW");
+        // A correction names the settlement it corrects (IDR2).
+        const QString of = text(rozlicz, "IDR2");
+        QString corrected;
+        if (of.toInt() > 0) {
+            ASSERT_GT(first(rozlicz, [&] { return text(rozlicz, "IDLAN") == idlan && text(rozlicz, "IDR") == of; }), 0);
+            corrected = text(rozlicz, "NUMER");
+        }
         // The lines as the settlements program sums them: each line's net and its gross.
         Money netF, grossF, grossP;
         bool f = false, p = false;
@@ -615,7 +756,12 @@ TEST_F(Printouts, SettlementsPrintTheSumsOfTheirLines)
                                            .arg(rec))
                                      .simplified();
             noBoxes();
-            EXPECT_TRUE(page.contains(QStringLiteral("ROZLICZENIE nr ") + numer)) << page.toStdString();
+            EXPECT_TRUE(page.contains(corrected.isEmpty() ? QStringLiteral("ROZLICZENIE nr ") + numer
+                                                          : QStringLiteral("KOREKTA ROZLICZENIA nr ") + numer
+                                              + QStringLiteral(" Pozycje")))
+                << page.toStdString();
+            if (!corrected.isEmpty())
+                EXPECT_TRUE(page.contains(QStringLiteral("Koryguje rozliczenie: ") + corrected)) << page.toStdString();
             EXPECT_TRUE(page.contains(o.figures)) << o.figures.toStdString() << "\n" << page.toStdString();
             // The command names no issuer (the signature line is off): no empty issuer's line.
             EXPECT_FALSE(page.contains(QStringLiteral("Wystawił(a):"))) << page.toStdString();
@@ -817,34 +963,51 @@ TEST_F(Printouts, EveryProgramsListPrintsItsRecords)
     }
     fl4close(hThTmp);
     hThTmp = 0;
-    {
+    // The rows marked in the receivables program (Ctrl+Z), as it lists them into NALTMP
+    // before its print command: two documents' receivables and one entered by hand, whose
+    // description goes on past its NUMER; or none.
+    std::vector<std::int32_t> marked;
+    for (std::int32_t r = 1; r <= z4recCount(hDokument) && marked.size() < 2; ++r)
+        if (z4go(hDokument, r) == 0 && !z4deleted(hDokument) && text(hDokument, "NALTYP").startsWith('N')
+            && text(hDokument, "RDOK") != QLatin1String("$"))
+            marked.push_back(r);
+    marked.push_back(first(hDokument, [&] {
+        return text(hDokument, "RDOK") == QLatin1String("$") && !text(hDokument, "NUMER2").isEmpty()
+            && number(hDokument, "SPLATA") > 0;
+    }));
+    ASSERT_GT(marked.back(), 0);
+    auto listMarked = [&](const std::vector<std::int32_t>& records) {
         dbFieldList fields(1);
         fl4defField(fields[0], QStringLiteral("REC"), QStringLiteral("N"), 7, 0);
-        // As the receivables program makes it before its print command.
         dbTagList tags(1);
         fl4defTag(tags[0], QStringLiteral("TMP"), QStringLiteral("STR(REC,7,0)"), QString());
+        for (const char* ext : {".DBF", ".CDX"})
+            QFile::remove(QDir(root + QStringLiteral("TEMP")).filePath(QStringLiteral("NALTMP") + QLatin1String(ext)));
         ASSERT_EQ(fl4create(QStringLiteral("NALTMP"), fl4.localFolder, fields, false), 0);
         ASSERT_EQ(fl4reindex(QStringLiteral("NALTMP"), fl4.localFolder, fl4.localFolder, tags), 0);
         dbHndl nal = fl4open(QStringLiteral("NALTMP"), fl4.localFolder, fl4.localFolder, fields, tags, 0);
         ASSERT_NE(nal, 0);
-        int dues = 0;
-        for (std::int32_t r = 1; r <= z4recCount(hDokument) && dues < 3; ++r)
-            if (z4go(hDokument, r) == 0 && !z4deleted(hDokument) && text(hDokument, "NALTYP").startsWith('N')) {
-                appendRecord(nal, {}, {{"REC", double(r)}});
-                ++dues;
-            }
-        ASSERT_EQ(dues, 3);
+        for (std::int32_t r : records) appendRecord(nal, {}, {{"REC", double(r)}});
         fl4close(nal);
-    }
-    // The goods picking's criterion, as the goods program published it.
+    };
+    // The goods picking's criterion and its warehouse (by its number), as the goods program
+    // published them.
     QFile ini(root + QStringLiteral("Solvshell.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(
-        cp1250::fromUnicode(QStringLiteral("[Menedżer raportów]\r\nWyliczoneTowary=z grupy towarowej Papier\r\n")));
+    ini.write(cp1250::fromUnicode(QStringLiteral("[Menedżer raportów]\r\nWyliczoneTowary=z grupy towarowej Papier\r\n"
+                                                 "[Raporty]\r\nMAGAZYN=1\r\n")));
     ini.close();
 
-    // What a list must show: the texts, each found in the printout.
-    using Expect = std::function<QStringList()>;
+    // What a list must show: the texts, each found in the printout; those found one after
+    // the other in the window's order; those the window does not show, found nowhere.
+    struct Shown {
+        QStringList texts, inOrder, absent;
+        Shown(QStringList t = {}, QStringList o = {}, QStringList a = {})
+            : texts(std::move(t)), inOrder(std::move(o)), absent(std::move(a))
+        {
+        }
+    };
+    using Expect = std::function<Shown()>;
     auto all = [](dbHndl h, const char* field) {
         QStringList t;
         for (std::int32_t r = 1; r <= z4recCount(h); ++r)
@@ -882,12 +1045,82 @@ TEST_F(Printouts, EveryProgramsListPrintsItsRecords)
         const char* table; // the command's table, at its record 1 (the ledger: November's sums row)
         const char* task;
         Expect expect;
+        bool twin = true; // with its text printout
+        std::function<void()> before = {};
+    };
+    // The records the window shows in its order: those the keep predicate takes, by the key.
+    auto ordered = [](dbHndl h, const std::function<bool()>& keep, const std::function<QByteArray()>& key,
+                      const char* field) {
+        std::vector<std::pair<QByteArray, QString>> rows;
+        for (std::int32_t r = 1; r <= z4recCount(h); ++r)
+            if (z4go(h, r) == 0 && !z4deleted(h) && keep()) rows.push_back({key(), text(h, field)});
+        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        QStringList out;
+        for (const auto& [k, t] : rows) out << t.left(12).simplified(); // a long name wraps in its column
+        return out;
+    };
+    auto upperName = [](dbHndl h, int width) {
+        return [h, width] { return cp1250::fromUnicode(text(h, "NAZWA").left(width).toUpper()); };
+    };
+    auto current = [&] { return text(hOsoby, "OLD") != QLatin1String("X"); };
+    auto active = [&] {
+        return text(hMagazyny, "IDM") > QLatin1String("000") && text(hMagazyny, "FLAGS") < QLatin1String("2");
+    };
+    auto fieldWhere = [](dbHndl h, const char* field, const std::function<bool()>& keep) {
+        QStringList t;
+        for (std::int32_t r = 1; r <= z4recCount(h); ++r)
+            if (z4go(h, r) == 0 && !z4deleted(h) && keep() && !text(h, field).isEmpty()) t << text(h, field);
+        return t;
+    };
+    auto countWhere = [](dbHndl h, const std::function<bool()>& keep) {
+        int n = 0;
+        for (std::int32_t r = 1; r <= z4recCount(h); ++r)
+            if (z4go(h, r) == 0 && !z4deleted(h) && keep()) ++n;
+        return n;
+    };
+    // The marked receivables: each with its description, and their sums.
+    auto receivables = [&] {
+        QStringList t;
+        Money due, paid;
+        for (std::int32_t r : marked) {
+            z4go(hDokument, r);
+            // The whole description: its first word and its last (a long one wraps in its
+            // column).
+            const QString what = text(hDokument, "RDOK") == QLatin1String("$")
+                ? (z4readChars(hDokument, z4fieldNumber(hDokument, QStringLiteral("NUMER"))).left(20)
+                   + z4readChars(hDokument, z4fieldNumber(hDokument, QStringLiteral("NUMER2"))))
+                      .trimmed()
+                : text(hDokument, "NUMER");
+            t << what.section(QLatin1Char(' '), 0, 0) << what.section(QLatin1Char(' '), -1);
+            if (what.size() > 20) EXPECT_TRUE(what.mid(19, 2).contains(QLatin1Char(' '))) << "a blank at the cut";
+            due += moneyOf(number(hDokument, "SBRUTTO"));
+            paid += moneyOf(number(hDokument, "SPLATA"));
+        }
+        return Shown{t << QStringLiteral("Dokumentów: %1 Razem: %2 zł Zapłacono: %3 zł Pozostało: %4 zł")
+                              .arg(marked.size())
+                              .arg(shown(due), shown(paid), shown(due - paid))};
     };
     const ListCase cases[] = {
+        // The contractors' window: by name, without the superseded versions.
         {"o_lista1", 4, "OSOBY", "Osoby",
-         [&] { return all(hOsoby, "NIP") << QStringLiteral("Liczba kontrahentów: %1").arg(count(hOsoby)); }},
+         [&] {
+             QStringList gone;
+             const QStringList streets = fieldWhere(hOsoby, "ULNR", current);
+             for (const QString& street : fieldWhere(hOsoby, "ULNR", [&] { return !current(); }))
+                 if (!streets.contains(street)) gone << street;
+             EXPECT_FALSE(gone.isEmpty()) << "a superseded version's own address";
+             return Shown{fieldWhere(hOsoby, "NIP", current)
+                              << QStringLiteral("Liczba kontrahentów: %1").arg(countWhere(hOsoby, current)),
+                          ordered(hOsoby, current, upperName(hOsoby, 35), "NAZWA"), gone};
+         }},
+        // The warehouses' window: the active ones by name, neither the control record nor a
+        // closed one.
         {"m_lista1", 32, "MAGAZYNY", "Magazyny",
-         [&] { return all(hMagazyny, "NAZWA") << QStringLiteral("Liczba magazynów: %1").arg(count(hMagazyny)); }},
+         [&] {
+             return Shown{{QStringLiteral("Liczba magazynów: %1").arg(countWhere(hMagazyny, active))},
+                          ordered(hMagazyny, active, upperName(hMagazyny, 60), "NAZWA"),
+                          fieldWhere(hMagazyny, "ULNR", [&] { return !active(); })};
+         }},
         {"w_cen1", 2, "TOW_HURT", "Towary",
          [&] {
              QStringList t{QStringLiteral("Towary: z grupy towarowej Papier"), QStringLiteral("Liczba towarów: 3")};
@@ -898,29 +1131,38 @@ TEST_F(Printouts, EveryProgramsListPrintsItsRecords)
              }
              return t;
          }},
+        // The stock of the warehouse the list was picked for (its number 1), at the net
+        // sale price: not the list's ILOSC, which only the stock order fills.
         {"w_stan1", 2, "THTMP", "Towary",
          [&] {
              Money value;
              QStringList t{QStringLiteral("Towary: z grupy towarowej Papier")};
+             EXPECT_GT(first(hMagazyny, [&] { return text(hMagazyny, "INDEKS") == QLatin1String("1"); }), 0);
+             t << QStringLiteral("Magazyn: ") + text(hMagazyny, "NAZWA");
+             const std::int32_t idm = text(hMagazyny, "IDM").toInt();
+             EXPECT_NE(dbf4openTowMag(hTowMag, 0), 0);
              for (std::int32_t g : {1, 2, 3}) {
                  z4go(hTowHurt, g);
-                 value += pj4round(3, moneyOf(number(hTowHurt, "CENA")) * moneyOf(g * 2.0));
-                 t << text(hTowHurt, "NRT");
+                 Money available, physical;
+                 EXPECT_EQ(tm4Stan(QString(), idm, text(hTowHurt, "IDT").toInt(), available, physical), 0);
+                 EXPECT_GT(physical, Money()) << g;
+                 value += pj4round(3, moneyOf(number(hTowHurt, "CENA")) * physical);
+                 t << text(hTowHurt, "NRT") + QLatin1Char(' ') + text(hTowHurt, "NAZWA").left(12);
              }
-             return t << QStringLiteral("Liczba towarów: 3 Wartość netto razem: ") + shown(value)
-                 + QStringLiteral(" zł");
+             fl4close(hTowMag);
+             hTowMag = 0;
+             return Shown{t << QStringLiteral("Liczba towarów: 3 Wartość netto razem: ") + shown(value)
+                              + QStringLiteral(" zł")};
          }},
+        {"n_lista1", 128, "DOKUMENT", "Naleznosci", receivables, true, [&] { listMarked(marked); }},
+        // No row marked: the list says so.
         {"n_lista1", 128, "DOKUMENT", "Naleznosci",
          [&] {
-             QStringList t;
-             Money due;
-             for (std::int32_t r = 1; r <= z4recCount(hDokument) && t.size() < 3; ++r)
-                 if (z4go(hDokument, r) == 0 && !z4deleted(hDokument) && text(hDokument, "NALTYP").startsWith('N')) {
-                     t << text(hDokument, "NUMER");
-                     due += moneyOf(number(hDokument, "SBRUTTO"));
-                 }
-             return t << QStringLiteral("Dokumentów: 3 Razem: ") + shown(due) + QStringLiteral(" zł");
-         }},
+             return Shown{{QStringLiteral("Nie zaznaczono żadnej należności ani zobowiązania")},
+                          {},
+                          {QStringLiteral("Dokumentów: 0")}};
+         },
+         false, [&] { listMarked({}); }},
         {"h_roz_l1", 8, "ROZLICZ", "Rozlicz",
          [&] {
              auto any = [] { return true; };
@@ -938,9 +1180,17 @@ TEST_F(Printouts, EveryProgramsListPrintsItsRecords)
              int documents = 0;
              for (std::int32_t r = 1; r <= z4recCount(kasa); ++r)
                  if (z4go(kasa, r) == 0 && !z4deleted(kasa) && document()) ++documents;
-             return QStringList{QStringLiteral("Dokumentów: %1 Wpłaty: %2 zł Wypłaty: %3 zł")
-                                    .arg(documents)
-                                    .arg(shown(in), shown(Money() - out))};
+             // The kinds as the window shows them, not as stored.
+             QStringList kinds;
+             for (const char* k : {"K+N", "K-N"})
+                 if (first(kasa, [&] { return text(kasa, "TYP") == QLatin1String(k); }) > 0)
+                     kinds << text(kasa, "NUMER") + (k[1] == '+' ? QStringLiteral(" KP") : QStringLiteral(" KW"));
+             EXPECT_EQ(kinds.size(), 2);
+             return Shown{kinds << QStringLiteral("Dokumentów: %1 Wpłaty: %2 zł Wypłaty: %3 zł")
+                                       .arg(documents)
+                                       .arg(shown(in), shown(Money() - out)),
+                          {},
+                          {QStringLiteral("K+N"), QStringLiteral("K-N")}};
          }},
         // November's sums; from the year's start the October entry's 100,00 more; the
         // purchase in the goods column (an amount of nought prints as "0").
@@ -978,23 +1228,49 @@ TEST_F(Printouts, EveryProgramsListPrintsItsRecords)
             });
             ASSERT_GT(record, 0);
         }
-        const QStringList wanted = c.expect();
-        std::int32_t flags = 0;
-        ASSERT_TRUE(rp7readTitle(reportsFolder() + QLatin1String(c.file) + QStringLiteral(".vqr"), &flags, nullptr));
-        EXPECT_EQ(flags, (4 << 24) | c.program) << "in the program's print panel";
+        const Shown wanted = c.expect();
         fl4close(ledger);
         ledger = 0;
-        // The criterion's settings are those of the program folder.
-        fl4setProgramFolder(root);
-        const QString page = print(QStringLiteral("<R RP7GPRINT,%1%2.vqr ,%3,%4,%5,0> ")
-                                       .arg(reportsFolder(), QLatin1String(c.file), QLatin1String(c.table))
-                                       .arg(record)
-                                       .arg(QLatin1String(c.task)))
-                                 .simplified();
-        fl4setProgramFolder(QStringLiteral(SUITE_BIN_DIR "/"));
-        noBoxes();
-        for (const QString& w : wanted)
-            EXPECT_TRUE(page.contains(w.simplified())) << w.toStdString() << "\n" << page.toStdString();
+        if (c.before) c.before();
+        // The graphic list as a print panel sends it (the manager's own output kind, graphic
+        // as the demo's settings choose), and its text printout with the text verb.
+        rp7set.printText = false;
+        for (bool text : {false, true}) {
+            if (text
+                && !(c.twin && QLatin1String(c.file) != QLatin1String("k_kpir1")
+                     && QLatin1String(c.file) != QLatin1String("k_rvs1")
+                     && QLatin1String(c.file) != QLatin1String("k_rvz1")))
+                continue;
+            const QString file = QLatin1String(c.file) + (text ? QStringLiteral("t") : QString());
+            SCOPED_TRACE(file.toStdString());
+            std::int32_t flags = 0;
+            QString title;
+            ASSERT_TRUE(rp7readTitle(reportsFolder() + file + QStringLiteral(".vqr"), &flags, &title));
+            EXPECT_EQ(flags, (4 << 24) | c.program) << "in the program's print panel";
+            if (text) EXPECT_TRUE(title.endsWith(QLatin1String("(wydruk tekstowy)"))) << title.toStdString();
+            // The criterion's settings are those of the program folder.
+            fl4setProgramFolder(root);
+            const QString raw = print(QStringLiteral("<R %1,%2%3.vqr ,%4,%5,%6,0> ")
+                                          .arg(text ? QStringLiteral("RP7CRTPRINT") : QStringLiteral("RP7PRINT"),
+                                               reportsFolder(), file, QLatin1String(c.table))
+                                          .arg(record)
+                                          .arg(QLatin1String(c.task)));
+            const QString page = raw.simplified();
+            fl4setProgramFolder(QStringLiteral(SUITE_BIN_DIR "/"));
+            noBoxes();
+            for (const QString& w : wanted.texts)
+                EXPECT_TRUE(page.contains(w.simplified())) << w.toStdString() << "\n" << page.toStdString();
+            qsizetype at = 0;
+            for (const QString& w : wanted.inOrder) {
+                const qsizetype next = page.indexOf(w.simplified(), at);
+                EXPECT_GE(next, 0) << "in the window's order: " << w.toStdString() << "\n" << page.toStdString();
+                if (next >= 0) at = next + 1;
+            }
+            for (const QString& w : wanted.absent)
+                EXPECT_FALSE(page.contains(w.simplified())) << w.toStdString() << "\n" << page.toStdString();
+            // A text printout reads as columns: no framed headings drawn as runs of dashes.
+            if (text) EXPECT_FALSE(raw.contains(QStringLiteral("-----"))) << raw.toStdString();
+        }
     }
 }
 
