@@ -79,7 +79,7 @@ void appendRecord(dbHndl h, const std::map<const char*, QString>& texts, const s
     z4blank(h);
     for (const auto& [f, v] : texts) {
         const int n = z4fieldNumber(h, QString::fromLatin1(f));
-        if (QLatin1String(f) == QLatin1String("DATA"))
+        if (QLatin1String(f) == QLatin1String("DATA") || QLatin1String(f) == QLatin1String("DATA2"))
             z4writeDate(v, h, n);
         else
             z4writeStr(v, h, n);
@@ -899,27 +899,6 @@ TEST(ShippedDefinitions, EveryCutAndRenamedSectionIsRefused)
     }
     EXPECT_EQ(loaded, 0);
     EXPECT_GT(damaged.size(), size_t(whole.size() / 61));
-}
-
-} // namespace
-
-namespace {
-
-// A record appended to the table, its fields written from texts and numbers.
-void appendRecord(dbHndl h, const std::map<const char*, QString>& texts, const std::map<const char*, double>& numbers)
-{
-    ASSERT_EQ(z4appendStart(h, 0), 0);
-    z4blank(h);
-    for (const auto& [f, v] : texts) {
-        const int n = z4fieldNumber(h, QString::fromLatin1(f));
-        if (QLatin1String(f) == QLatin1String("DATA") || QLatin1String(f) == QLatin1String("DATA2"))
-            z4writeDate(v, h, n);
-        else
-            z4writeStr(v, h, n);
-    }
-    for (const auto& [f, v] : numbers) z4writeDouble(v, h, z4fieldNumber(h, QString::fromLatin1(f)));
-    ASSERT_GT(z4append(h), 0);
-    z4flush(h);
 }
 
 } // namespace
