@@ -421,9 +421,8 @@ Money im_TemplateMargin(const ImpLine& line)
         case 1:
             // The card's margin is a text ("12,5" or "12,5%"), as the documents program reads it.
             if (line.record > 0 && z4go(hTowHurt, line.record) == 0) {
-                QString m = z4readStr(hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("MARZA"))).trimmed();
-                if (m.endsWith(QLatin1Char('%'))) m.chop(1);
-                return Money::fromText(m.trimmed()).value_or(Money());
+                return fm4typedNumber(z4readStr(hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("MARZA"))))
+                    .value_or(Money());
             }
             return Money();
         case 2:
