@@ -756,11 +756,13 @@ bool writeSettlement(const std::string& folder, bool invoiced, bool text)
     if (invoiced) {
         vatTable(b, look, foot, y);
         y += 3200;
-        b.cell(foot, 0, y, kWidth, 500, "Wartość netto: {#NZŁ(Netto)}   Wartość brutto: {#NZŁ(Brutto)}",
-               look.style(10, true));
+        // The settlement's own sums, which the settlements program stores from the lines'
+        // rounded values, so that the printout says what the window and the table say.
+        b.cell(foot, 0, y, kWidth, 500,
+               "Wartość netto: {#NZŁ(ROZLICZ->SUMNF)}   Wartość brutto: {#NZŁ(ROZLICZ->SUMBF)}", look.style(10, true));
     } else {
-        b.cell(foot, 0, y, kWidth, 500, "Do wypłaty: {#NZŁ(Brutto)} zł", look.style(12, true));
-        b.cell(foot, 0, y + 500, kWidth, 500, "Słownie: {#SŁOWNIEZŁ(Brutto)}", look.style(9));
+        b.cell(foot, 0, y, kWidth, 500, "Do wypłaty: {#NZŁ(ROZLICZ->SUMBKW)} zł", look.style(12, true));
+        b.cell(foot, 0, y + 500, kWidth, 500, "Słownie: {#SŁOWNIEZŁ(ROZLICZ->SUMBKW)}", look.style(9));
     }
     b.cell(foot, 0, y + 1100, kWidth, 500, kIssuedBy, look.style(8));
     signatures(b, look, foot, y + 1700, "Dostawca", "Odbiorca");
