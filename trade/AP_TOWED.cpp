@@ -142,7 +142,9 @@ std::optional<Money> typedNumber(const QString& text, int field)
     return Money::fromUnits(ut7checkMoney(v->units()));
 }
 
-Money round2(Money v) { return pj4round(3, v); }
+// A line's value to the hundredth as the document's sums add it (vat4Sum), so that the
+// lines shown add up to the sums shown.
+Money round2(Money v) { return vat4Round(v); }
 
 // The percent of the discount from base to price, to 0.01.
 Money discountOf(Money base, Money price)

@@ -350,10 +350,12 @@ int saveDocument(int from, std::int32_t& rec)
     std::vector<Money> bySlot(vatSlots + 1);
     for (std::int32_t row = 1; row <= dokLines.count; ++row) {
         const DokLine& line = dokLines[row];
-        const Money value = line.qty * line.price;
+        // Each line's value rounded once, as the documents program sums it; the gross of a
+        // rate from the sum of those values.
+        const Money value = vat4Round(line.qty * line.price);
         vat4Sum(1003, line.VAT, value);
         if (line.VAT >= 1 && line.VAT <= vatSlots) bySlot[size_t(line.VAT)] += value;
-        net += vat4Round(value);
+        net += value;
     }
     for (int slot = 1; slot <= vatSlots; ++slot)
         if (!bySlot[size_t(slot)].isZero())
