@@ -865,7 +865,9 @@ bool writeGoodsList(const std::string& folder, bool prices)
             {13900, 2300, "Cena netto", "{#NZŁ(TOW_HURT->CENA)}", kRight},
             {16200, 2800, "Wartość netto", "{#NZŁ(TOW_HURT->CENA*LISTA->ILOSC)}", kRight},
         };
-        add += "; Suma = Suma + TOW_HURT->CENA*LISTA->ILOSC}";
+        // Each line's value to the grosz as its column shows it, so that the total is the
+        // sum of the values printed.
+        add += "; Suma = Suma + #VATCOUNTVAL(0,TOW_HURT->VAT,TOW_HURT->CENA,LISTA->ILOSC)}";
     }
     headings(b, look, head, 2100, columns);
     listRow(b, look, b.band(3, 0, "LISTA", add.c_str()), columns);
