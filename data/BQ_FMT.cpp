@@ -173,7 +173,8 @@ QString maskOf(const QString& pos, const QString& neg, const QString& zero)
     return pos + QLatin1Char(';') + neg + QLatin1Char(';') + zero;
 }
 
-const QString kDisplayFrac = QStringLiteral("#,###,###,###.##;-#,###,###,###.##;0");
+// Every number shown with a fraction keeps its leading zero ("0,5", never ",5").
+const QString kDisplayFrac = QStringLiteral("#,###,###,##0.##;-#,###,###,##0.##;0");
 const QString kDisplayWhole = QStringLiteral("#,###,###,###;-#,###,###,###;0");
 
 QString displayOfDecimal(const Decimal& d) { return formatDecimal(d, d.isWhole() ? kDisplayWhole : kDisplayFrac); }
@@ -396,9 +397,10 @@ void fm4initFormats()
     g_kinds.assign(1, numFormat());
     fm4defFormat(1, "#,###,###,##0.00", "(-#,###,###,##0.00)", "0", "#,###,###,##0.00", "(-#,###,###,##0.00)", "");
     fm4defFormat(2, "#,###,###,##0.##", "(-#,###,###,##0.##)", "0", "#,###,###,###", "(-#,###,###,###)", "");
-    fm4defFormat(3, "#,###,###,###.##", "-#,###,###,###.##", "0", "#,###,###,###,##", "-#,###,###,###,##", "");
+    // A fraction below 1 is shown with its leading zero in every kind ("0,18", not ",18").
+    fm4defFormat(3, "#,###,###,##0.##", "-#,###,###,##0.##", "0", "#,###,###,###,##", "-#,###,###,###,##", "");
     fm4defFormat(4, "", "", "", "", "", "");
-    fm4defFormat(5, "#,###,###,###.#####", "-#,###,###,###.#####", "0", "#,###,###,###,##", "-#,###,###,###,##", "");
+    fm4defFormat(5, "#,###,###,##0.#####", "-#,###,###,##0.#####", "0", "#,###,###,###,##", "-#,###,###,###,##", "");
     fm4defaultKind[0] = 1;
     fm4defaultKind[1] = 1;
     fm4defaultKind[2] = 2;
@@ -525,6 +527,14 @@ QString fm4numText(QStringView text)
         return s;
     }
     return out;
+}
+
+std::optional<Money> fm4typedNumber(QStringView text)
+{
+    if (text.trimmed().isEmpty()) return Money();
+    const QString plain = fm4numText(text);
+    if (plain.isEmpty()) return std::nullopt;
+    return Money::fromText(plain);
 }
 
 fmValue fm4numVariant(const fmValue& value)

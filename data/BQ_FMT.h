@@ -23,6 +23,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <optional>
 #include <variant>
 
 // --- Regional settings -----------------------------------------------------------
@@ -104,8 +105,8 @@ numFormat fm4format(int n);
 QString fm4number(const fmValue& value, int kind, int* resolved = nullptr);
 // The money kind; a text is rounded to two decimals first.
 QString fm4money(const fmValue& value);
-// Grouped with at most two decimals, without a leading zero before the decimal separator
-// (",5"); a text is read first (fm4numText); an empty text for anything else.
+// Grouped with at most two decimals, a fraction below 1 with its leading zero ("0,5"); a
+// text is read first (fm4numText); an empty text for anything else.
 QString fm4displayNumber(const fmValue& value);
 // A typed number as digits, a "." decimal point and a leading "-": blanks, group
 // separators, currency signs and letters are dropped, a "-" after the first digit is
@@ -115,6 +116,11 @@ QString fm4displayNumber(const fmValue& value);
 // the number is written out with eight decimals and the regional decimal separator
 // ("1,5E3" is "1500,00000000"); an exponent that does not read is refused too.
 QString fm4numText(QStringView text);
+// The one reader of a number a person types, for every cell of every program: the text
+// normalised by fm4numText and read as an amount (more than four decimals round half to
+// even). A blank text is 0. A text that is no number ("12,,5", "1.5.2024", "abc") or
+// beyond the amount's range gives no value: the caller refuses it and keeps what it held.
+std::optional<Money> fm4typedNumber(QStringView text);
 // A number for a value: a text becomes the double read from fm4numText of it (0 when it is
 // none); whole numbers, Money and dates stay as they are; a double stays, except that one
 // below 1E-4 in size (which the old platform wrote with an exponent) is cut to nine

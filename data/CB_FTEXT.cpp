@@ -47,6 +47,11 @@ QString z4fieldText(const QString& text, dbHndl h, int n, std::int16_t& invalid)
         return out;
     }
     if (kind.startsWith(QLatin1Char('R'))) return xr7fieldText(text, h, static_cast<std::int16_t>(n));
+    // A typed number is read by the one reader; a text that is no number is refused.
+    if (dbIsVirtual(h) == 0 && z4refusedTypedNumber(text, h, n)) {
+        invalid = -1;
+        return text;
+    }
     out = dbIsVirtual(h) == 0 ? fm4fieldText(text, kind) : QString();
     if (out.isEmpty()) {
         if (flags == DBF_FIXED_DEFAULT || flags == DBF_NAMED_DEFAULT) {

@@ -71,12 +71,7 @@ void refuseText(FIELD4* f, const QString& text)
     ++g_refusedWrites;
     const QString name = cb::f4name(f).trimmed();
     const QString table = g_writeHandle ? dbTableName(g_writeHandle).trimmed() : QString();
-    const QString where = table.isEmpty() ? name : table + QLatin1Char('.') + name;
-    ib7show(48,
-            QStringLiteral("'") + trimBlanks(text) + QStringLiteral("' nie jest liczbą dla pola ") + where
-                + QLatin1Char('.'),
-            QStringLiteral("Wpisz liczbę cyframi, z przecinkiem przed częścią ułamkową (np. 1234,50 lub 1 234,50). "
-                           "Pole zachowuje poprzednią wartość."));
+    z4refuseNumberText(text, table.isEmpty() ? name : table + QLatin1Char('.') + name);
 }
 
 // The number of a numeric field's digits; a field that holds no number (asterisks of
@@ -86,15 +81,7 @@ double numberOf(FIELD4* f, dbHndl h)
     const double v = cb::f4double(f);
     if (!std::isnan(v)) return v;
     if (DATA4* d = dbData(h)) cb::code4errorCode(cb::d4codeBase(d), 0);
-    const QString table = dbTableName(h).trimmed();
-    const long rec = z4recNo(h);
-    const QString name = cb::f4name(f).trimmed();
-    if (g_unreadable.emplace(table, rec, name).second)
-        ib7show(48,
-                QStringLiteral("Pole ") + name + QStringLiteral(" rekordu %1 bazy ").arg(rec) + table
-                    + QStringLiteral(" nie zawiera liczby."),
-                QStringLiteral("Zapisana wartość '") + trimBlanks(cb::f4ptr(f))
-                    + QStringLiteral("' nie jest liczbą (nie zmieściła się w polu). Liczę ją jako 0."));
+    z4reportUnreadable(dbTableName(h).trimmed(), z4recNo(h), cb::f4name(f).trimmed(), cb::f4ptr(f));
     return 0.0;
 }
 
@@ -185,6 +172,40 @@ std::int32_t leadingNumber(const QString& s)
 bool isVirtualTable(dbHndl h) { return dbIsVirtual(h) != 0; }
 
 } // namespace
+
+void z4reportUnreadable(const QString& table, long record, const QString& field, const QString& stored)
+{
+    if (!g_unreadable.emplace(table, record, field).second) return;
+    ib7show(48,
+            QStringLiteral("Pole ") + field + QStringLiteral(" rekordu %1 bazy ").arg(record) + table
+                + QStringLiteral(" nie zawiera liczby."),
+            QStringLiteral("Zapisana wartość '") + trimBlanks(stored)
+                + QStringLiteral("' nie jest liczbą (nie zmieściła się w polu). Liczę ją jako 0."));
+}
+
+void z4refuseNumberText(const QString& text, const QString& where)
+{
+    ib7show(48,
+            QStringLiteral("'") + trimBlanks(text) + QStringLiteral("' nie jest liczbą dla pola ") + where
+                + QLatin1Char('.'),
+            QStringLiteral("Wpisz liczbę cyframi, z przecinkiem przed częścią ułamkową (np. 1234,50 lub 1 234,50). "
+                           "Pole zachowuje poprzednią wartość."));
+}
+
+bool z4refusedTypedNumber(const QString& text, dbHndl h, int n)
+{
+    if (!dbFldKind(h, n).startsWith(QLatin1Char('N')) || fm4typedNumber(text)) return false;
+    const QString table = dbTableName(h).trimmed(), name = dbFldName(h, n).trimmed();
+    z4refuseNumberText(text, table.isEmpty() ? name : table + QLatin1Char('.') + name);
+    return true;
+}
+
+std::optional<Money> z4typedNumber(const QString& text, const QString& where)
+{
+    std::optional<Money> v = fm4typedNumber(text);
+    if (!v) z4refuseNumberText(text, where);
+    return v;
+}
 
 // --- Text access ---------------------------------------------------------------------
 
@@ -371,7 +392,10 @@ std::int32_t z4readLong(dbHndl h, int n)
     const QString kind = dbFldKind(h, n);
     if (letter(kind, 0) == 'C') return f ? leadingNumber(cb::f4ptr(f)) : 0;
     z4checkKind(kind, 'N');
-    return f ? static_cast<std::int32_t>(cb::f4long(f)) : 0;
+    if (!f) return 0;
+    // Asterisks (a value too wide for the field) are no number: reported, read as 0.
+    if (std::isnan(cb::f4double(f))) return static_cast<std::int32_t>(numberOf(f, h));
+    return static_cast<std::int32_t>(cb::f4long(f));
 }
 
 void z4writeLong(std::int32_t value, dbHndl h, int n)

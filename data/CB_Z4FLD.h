@@ -9,9 +9,11 @@
 // Writes take the value first, then the handle and the field number.
 
 #include "data/BQ_DBLIST.h"
+#include "data/Money.h"
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 // --- Text access (grids and bound forms) ----------------------------------------
 QString z4readText(dbHndl h, int n);
@@ -42,11 +44,28 @@ std::int32_t z4refusedWrites();
 // A numeric field that holds no number (the asterisks of another program) reads as 0 and
 // is reported once per table, record and field; this forgets what was reported.
 void z4forgetUnreadable();
-// A character field gives the number its text begins with, without a kind warning.
+// A character field gives the number its text begins with, without a kind warning; a
+// numeric field that holds no number reads as 0 and is reported as z4readDouble does.
 std::int32_t z4readLong(dbHndl h, int n);
+// The report of a stored number that is no number (table, record, field, stored text),
+// once per table, record and field; for readers outside the data layer's field access
+// (the report feed).
+void z4reportUnreadable(const QString& table, long record, const QString& field, const QString& stored);
 // A character field takes the number zero-padded to its width (a negative number
 // right-aligned with blanks in width - 1 characters).
 void z4writeLong(std::int32_t value, dbHndl h, int n);
+
+// --- Typed numbers of cells ------------------------------------------------------
+// The box of a typed text that is no number: "'<text>' nie jest liczbą dla pola <where>."
+// (where names the cell: "TABLE.FIELD" of a field, or the cell's label in a window).
+void z4refuseNumberText(const QString& text, const QString& where);
+// A typed number (fm4typedNumber); a text that is no number is refused with the box
+// above and gives no value, so that the cell keeps what it held.
+std::optional<Money> z4typedNumber(const QString& text, const QString& where);
+// A text typed into a cell of stored numeric field n ("N" kinds) that is no number: the box
+// above naming TABLE.FIELD, and true, so that the cell keeps what it held. False for any
+// other field or text.
+bool z4refusedTypedNumber(const QString& text, dbHndl h, int n);
 
 // --- Whole records ------------------------------------------------------------------
 // The record buffer as one text of the record width ("" without a table).

@@ -103,7 +103,7 @@ Money pj4interest(const QString& from, const QString& to, Money amount, const QS
     QString r = rate;
     const qsizetype pct = r.indexOf(QLatin1Char('%'));
     if (pct > 0) r.truncate(pct);
-    const Money pr = Money::fromText(fm4numText(r)).value_or(Money());
+    const Money pr = fm4typedNumber(r).value_or(Money());
     // amount*days*rate/365 in hundredths: units*days*rateUnits / (S*S*365).
     __int128 num;
     if (__builtin_mul_overflow(__int128(amount.units()) * days, __int128(pr.units()), &num)) return Money();

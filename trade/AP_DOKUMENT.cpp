@@ -11,6 +11,7 @@
 #include "trade/texts.h"
 #include "trade/warehouse_services.h"
 
+#include "data/BQ_FMT.h"
 #include "data/BQ_FILE.h"
 #include "data/CB_STATE.h"
 #include "data/CB_Z4FLD.h"
@@ -599,8 +600,7 @@ Money tow__SetQty(std::int32_t row, Money qty, bool check)
     if (qty > top) qty = top;
     bool ok = false;
     const int decimals = slow4getText(fl4.branchId, kUnitGroup, line.JEDNOSTKA, kUnitDecimals).trimmed().toInt(&ok);
-    const QString text = pj4moneyText(qty, ok ? std::clamp(decimals, 0, 4) : 0).replace(QLatin1Char(','), '.');
-    qty = Money::fromText(text).value_or(qty);
+    qty = fm4typedNumber(pj4moneyText(qty, ok ? std::clamp(decimals, 0, 4) : 0)).value_or(qty);
     line.qty = qty;
     if (check && line.deleted == 0) tow__CheckStan(row, true, true);
     return dokLines[row].qty;

@@ -5,6 +5,7 @@
 #include "trade/opendok.h"
 
 #include "data/BQ_FILE.h"
+#include "data/BQ_FMT.h"
 #include "data/CB_STATE.h"
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"
@@ -41,12 +42,7 @@ Money toMoney(double v) { return Money::fromDouble(v).value_or(Money()); }
 Money textMoney(const QString& t) { return Money::fromText(t.trimmed()).value_or(Money()); }
 // A goods card's margin as cards carry it: "25", or "12,5%" as converted cards have it
 // (a per cent sign, a decimal comma); anything else is no margin.
-Money cardMargin(QString t)
-{
-    t = t.trimmed();
-    if (t.endsWith(QLatin1Char('%'))) t.chop(1);
-    return textMoney(t.trimmed().replace(QLatin1Char(','), QLatin1Char('.')));
-}
+Money cardMargin(const QString& t) { return fm4typedNumber(t).value_or(Money()); }
 
 // a / b to four decimals; nothing for b = 0.
 std::optional<Money> divide(Money a, Money b)

@@ -116,17 +116,35 @@ QString priceText(Money v)
 // A number as it stands, with the regional decimal separator and no trailing zeros.
 QString plainNumber(Money v) { return v.toText().replace(QLatin1Char('.'), fm4regional().decimalSep); }
 
-// A typed number: cut to 14 characters, normalised; 0 for no number, a value outside
-// the money range 0 with a beep.
-Money typedNumber(const QString& text)
+// What the refusal box names for a cell of the lines grid.
+QString cellName(int field)
 {
-    QString t = text;
-    pj4cutNumber(t);
-    const Money v = Money::fromText(fm4numText(t)).value_or(Money());
-    return Money::fromUnits(ut7checkMoney(v.units()));
+    switch (field) {
+        case 35: return QStringLiteral("TOW_DOK.ILOSC");
+        case 36: return QStringLiteral("TOW_DOK.CENA");
+        case 37: return QStringLiteral("% Rabat");
+        case 29: return QStringLiteral("% Marża");
+        case 45: return QStringLiteral("Cena sprzedaży");
+        case 46: return QStringLiteral("Cena detaliczna");
+        case 47: return QStringLiteral("% Marża detaliczna");
+        default: return QStringLiteral("Ilość");
+    }
 }
 
-Money round2(Money v) { return pj4round(3, v); }
+// A typed number by the data layer's one reader; a text that is no number is refused
+// with its box (the editor held, so the box is not covered) and gives no value. A value
+// outside the money range is 0 with a beep.
+std::optional<Money> typedNumber(const QString& text, int field)
+{
+    g4holdEditor();
+    const std::optional<Money> v = z4typedNumber(text, cellName(field));
+    if (!v) return std::nullopt;
+    return Money::fromUnits(ut7checkMoney(v->units()));
+}
+
+// A line's value to the hundredth as the document's sums add it (vat4Sum), so that the
+// lines shown add up to the sums shown.
+Money round2(Money v) { return vat4Round(v); }
 
 // The percent of the discount from base to price, to 0.01.
 Money discountOf(Money base, Money price)
@@ -393,8 +411,9 @@ QString enterQty(std::int32_t row, const QString& text)
         refuse(trtext::qtyBlocked.arg(cardName(line)));
         return kRefused;
     }
-    Money v = typedNumber(text);
-    if (v.isNegative()) v = Money();
+    const std::optional<Money> typed = typedNumber(text, 35);
+    if (!typed) return kRefused;
+    Money v = typed->isNegative() ? Money() : *typed;
     const auto cut = [&v](Money top) {
         if (v > top) {
             v = top;
@@ -427,8 +446,9 @@ QString enterPrice(std::int32_t row, const QString& text)
 {
     const OpenDokRecord& d = OpenDok;
     DokLine& line = dokLines[row];
-    Money v = typedNumber(text);
-    if (v.isNegative()) v = Money();
+    const std::optional<Money> typed = typedNumber(text, 36);
+    if (!typed) return kRefused;
+    const Money v = typed->isNegative() ? Money() : *typed;
     if (d.prof.discountMode != 0) {
         const Money base = discountBase(line);
         line.EXSTR = base.isZero() ? QStringLiteral("0") : discountOf(base, v).toText();
@@ -445,7 +465,9 @@ QString enterPrice(std::int32_t row, const QString& text)
 QString enterDiscount(std::int32_t row, const QString& text)
 {
     DokLine& line = dokLines[row];
-    const Money v = typedNumber(text);
+    const std::optional<Money> typed = typedNumber(text, 37);
+    if (!typed) return kRefused;
+    const Money v = *typed;
     if (v >= Money::fromWhole(100)) {
         suiteBeep();
         return kBeep;
@@ -462,7 +484,9 @@ QString enterDiscount(std::int32_t row, const QString& text)
 
 QString enterReceiptPrice(int field, std::int32_t row, const QString& text)
 {
-    Money v = typedNumber(text);
+    const std::optional<Money> typed = typedNumber(text, field);
+    if (!typed) return kRefused;
+    Money v = *typed;
     int entry = 0;
     switch (field) {
         case 29:
@@ -770,10 +794,12 @@ std::int16_t tow__ExpandKit()
         return -1;
     }
     const QString typed = ib7input(trtext::kitCountTitle, trtext::kitCountDescription, QStringLiteral("1"));
-    Money n = typedNumber(typed);
+    const std::optional<Money> count = z4typedNumber(typed, QStringLiteral("Ilość kompletów"));
+    if (!count) return -1;
+    Money n = *count;
     if (n <= Money()) return 1;
     n = std::min(n, Money::fromWhole(999999));
-    n = Money::fromText(pj4moneyText(n, unitDecimals(unit)).replace(QLatin1Char(','), QLatin1Char('.'))).value_or(n);
+    n = fm4typedNumber(pj4moneyText(n, unitDecimals(unit))).value_or(n);
     const QString effect = d.modMag;
     const bool lowers = effect.contains(QLatin1Char('-'));
     if (lowers) {

@@ -351,7 +351,7 @@ AskPzSet AskPzFrm::readControls() const
     if (CenaCheck[0]->value() != 0) s.priceFlags += 256;
     if (CenaCheck[1]->value() != 0) s.priceFlags += 512;
     if (CenaCheck[2]->value() == 0) s.priceFlags += 1024;
-    s.margin = Money::fromText(fm4numText(Marza->text())).value_or(Money());
+    s.margin = fm4typedNumber(Marza->text()).value_or(Money());
     return s;
 }
 

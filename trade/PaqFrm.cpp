@@ -123,7 +123,7 @@ void followMerges()
     }
 }
 
-Money amountIn(const QString& text) { return Money::fromText(fm4numText(text)).value_or(Money()); }
+Money amountIn(const QString& text) { return fm4typedNumber(text).value_or(Money()); }
 
 } // namespace
 

@@ -190,7 +190,7 @@ Condition readCondition(const QString& text, QChar defaultOp)
         c.op = defaultOp;
         c.valueText = t;
     }
-    c.value = Money::fromText(fm4numText(c.valueText)).value_or(Money());
+    c.value = fm4typedNumber(c.valueText).value_or(Money());
     return c;
 }
 

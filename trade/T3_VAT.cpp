@@ -80,7 +80,7 @@ void vat4Load()
     const int size = slow4groupSize(branch, vatGroup);
     for (int n = 1; n <= size && n <= vatSlots; ++n) {
         const QString name = slow4getText(branch, vatGroup, n, 7);
-        const Money percent = Money::fromText(fm4numText(slow4getText(branch, vatGroup, n, 8))).value_or(Money());
+        const Money percent = fm4typedNumber(slow4getText(branch, vatGroup, n, 8)).value_or(Money());
         vat4SetRate(static_cast<std::int16_t>(n), name, percent, n == def);
     }
 }

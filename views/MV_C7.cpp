@@ -404,6 +404,7 @@ std::int16_t c7writeRow(int formNo, dbHndl h)
         }
     }
     if (!(b = c7binding(formNo, h))) return -1;
+    const std::int16_t editedState = b->editState;
     b->recNo = r;
     b->editState = 0;
     x7stopEdit(h);
@@ -414,10 +415,54 @@ std::int16_t c7writeRow(int formNo, dbHndl h)
     evntL[0] = r;
     evntL[1] = before > 0 ? before : 0;
     raiseEvent(EVNT_WRITE_PREPARED, EVSRC_C7, h);
+    // A field the data layer refuses (a number too wide, a text that is no number) is told
+    // by the data layer; the record is then not written in part: it keeps what it held (a
+    // new record appended for the form is deleted again), the boxes keep what was typed, the
+    // program hears of a failed write and the form stays in edit, as a grid row does.
+    const QString image = z4readRecord(h);
+    const std::int32_t refusedBefore = z4refusedWrites();
+    std::vector<std::pair<QPointer<Control>, QString>> typed;
+    const auto refused = [&] {
+        if (z4refusedWrites() == refusedBefore) return false;
+        z4writeRecord(image, h);
+        if (before <= 0) {
+            z4delete(h);
+            z4flush(h);
+        }
+        {
+            Suppress quiet;
+            for (const auto& [c, text] : typed) {
+                if (!c) continue;
+                if (TextBox* t = asText(*c))
+                    t->setText(text);
+                else if (MaskEdBox* m = asMask(*c))
+                    c7setText(*m, text);
+                else if (Label* l = asLabel(*c))
+                    l->setCaption(text);
+            }
+        }
+        if (c7Binding* again = c7binding(formNo, h)) {
+            again->recNo = before;
+            again->editState = editedState;
+        }
+        x7startEdit(h);
+        raiseEvent(EVNT_WRITE_FAILED, EVSRC_C7, h);
+        return true;
+    };
     if ((b = c7binding(formNo, h))) {
         // The stored texts shown again must not begin a new edit.
         Suppress quiet;
         const std::vector<QPointer<Control>> ctrls = b->CtrlTbl;
+        for (size_t i = 1; i < ctrls.size(); ++i) {
+            Control* c = ctrls[i].data();
+            if (!c) continue;
+            if (TextBox* t = asText(*c))
+                typed.emplace_back(c, t->text());
+            else if (MaskEdBox* m = asMask(*c))
+                typed.emplace_back(c, m->text());
+            else if (Label* l = asLabel(*c))
+                typed.emplace_back(c, l->caption());
+        }
         for (size_t i = 1; i < ctrls.size(); ++i) {
             Control* c = ctrls[i].data();
             if (!c) continue;
@@ -445,10 +490,12 @@ std::int16_t c7writeRow(int formNo, dbHndl h)
             }
         }
     }
+    if (refused()) return -5;
     evntI[1] = std::int16_t(formNo);
     evntL[0] = r;
     evntL[1] = before > 0 ? before : 0;
     raiseEvent(EVNT_WRITE_FIELDS, EVSRC_C7, h);
+    if (refused()) return -5;
     z4flushRec(h);
     raiseEvent(EVNT_WRITE_DONE, EVSRC_C7, h);
     return 0;
@@ -566,6 +613,10 @@ QString c7fieldValue(Control& control, dbHndl h, int field, std::int16_t& result
         t = evntS[0];
     } else if (kind.startsWith(QLatin1Char('R'))) {
         return xr7fieldText(v, h, std::int16_t(field));
+    } else if (z4refusedTypedNumber(v, h, field)) {
+        // A text that is no number: refused with its box, the field keeps what it held.
+        result = 1;
+        return g_entryText;
     } else {
         t = fm4fieldText(v, kind);
         if (t.isEmpty()) {

@@ -81,6 +81,9 @@ bool c7_addConnection(int formNo, forms::Control& control);
 std::int16_t c7readRow(int formNo, dbHndl h, std::int32_t rec = 0);
 std::int16_t c7clearRecord(int formNo, dbHndl h);
 std::int16_t c7startEdit(int formNo, dbHndl h);
+// Writes the form's record: 0 written (or nothing to write), a program's refusal passes
+// through, -1 no write, -5 a field refused by the data layer (the record keeps what it
+// held, the form stays in edit over what was typed).
 std::int16_t c7writeRow(int formNo, dbHndl h);
 std::int16_t c7flushActive(forms::Form& form);
 

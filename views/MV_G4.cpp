@@ -749,7 +749,7 @@ bool g4setField(const QString& text, g4tHandle t, int field)
     return true;
 }
 
-Money g4cellCur(g4tHandle t, int field) { return Money::fromText(fm4numText(g4getCell(t, field))).value_or(Money{}); }
+Money g4cellCur(g4tHandle t, int field) { return fm4typedNumber(g4getCell(t, field)).value_or(Money{}); }
 
 QString g4editMask(g4tHandle t, int col)
 {

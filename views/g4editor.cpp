@@ -9,6 +9,7 @@
 
 #include "data/BQ_FMT.h"
 #include "data/CB_HOOKS.h"
+#include "data/CB_Z4FLD.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/grid.h"
@@ -513,6 +514,11 @@ QString g4editedText(const QString& text, g4tHandle t, int col, std::int16_t& an
         result = evntS[0];
     } else if (kind.startsWith(QLatin1Char('R'))) {
         return xr7fieldText(text, l->db, std::int16_t(field));
+    } else if (z4refusedTypedNumber(text, l->db, field)) {
+        // A text that is no number: refused with its box, the cell keeps what it held.
+        g4holdEditor();
+        answer = 1;
+        return undo;
     } else {
         result = fm4fieldText(text, kind);
         if (result.isEmpty()) {

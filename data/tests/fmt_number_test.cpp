@@ -1,4 +1,5 @@
 #include "data/BQ_FMT.h"
+#include "data/tests/typed_texts.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -53,13 +54,14 @@ TEST_F(Formats, KindsShowNumbersOfEveryType)
         {1234.5, 2, "1 234,5"},
         {7.001, 2, "7"},
         // kind 3
-        {0.5, 3, ",5"},
-        {-0.5, 3, "-,5"},
+        {0.5, 3, "0,5"}, // a fraction below 1 keeps its leading zero
+        {-0.5, 3, "-0,5"},
         {1234567, 3, "1 234 567"},
         {-1234.56, 3, "-1 234,56"},
         {12.0, 3, "12"},
         // kind 5: a number keeps five decimals, a text is rounded to two first
         {1.23456, 5, "1,23456"},
+        {0.18, 5, "0,18"}, // a price below 1 zloty keeps its leading zero
         {"1.23456", 5, "1,23"},
         {"1,235", 5, "1,24"},
         {1000000.0, 5, "1 000 000"},
@@ -200,6 +202,19 @@ TEST_F(Formats, NumTextNormalisesTypedNumbers)
     for (const Case& c : cases) EXPECT_EQ(fm4numText(QString::fromUtf8(c.text)), QString::fromUtf8(c.want)) << c.text;
 }
 
+TEST_F(Formats, TypedNumberIsOneReaderForEveryCell)
+{
+    for (const TypedText& t : kTypedTexts) {
+        const std::optional<Money> v = fm4typedNumber(QString::fromUtf8(t.text));
+        if (refusedText(t))
+            EXPECT_FALSE(v.has_value()) << t.text;
+        else
+            EXPECT_EQ(v, Money::fromText(QString::fromLatin1(t.value))) << t.text;
+    }
+    // Beyond the amount's range is no amount either.
+    EXPECT_FALSE(fm4typedNumber(u"99999999999999999999").has_value());
+}
+
 TEST_F(Formats, DisplayNumberAndMoney)
 {
     struct Case {
@@ -209,14 +224,14 @@ TEST_F(Formats, DisplayNumberAndMoney)
     };
     const Case cases[] = {
         {1234.567, "1 234,57", "1 234,57"},
-        {0.5, ",5", "0,50"},
-        {-0.5, "-,5", "(-0,50)"},
+        {0.5, "0,5", "0,50"},
+        {-0.5, "-0,5", "(-0,50)"},
         {1234, "1 234", "1 234,00"},
         {0, "0", "0"},
         {amount("-1234.5"), "-1 234,5", "(-1 234,50)"},
         {"1234,5", "1 234,5", "1 234,50"},
         {"1234,567", "1 234,57", "1 234,57"},
-        {",5", ",5", "0,50"},
+        {",5", "0,5", "0,50"},
         {"1.234.567", "1 234 567", "1 234 567,00"},
         {"1.23.456", "", ""},
         {"x", "", ""},
@@ -258,7 +273,7 @@ TEST_F(Formats, FieldTextByKind)
         {"  abc ", "L  ", ""},
         {"  abc ", "", ""},
         {"1234,5", "NŁ ", "1 234,50"},
-        {"0,5", "NW ", ",5"},
+        {"0,5", "NW ", "0,5"},
         {"1 234,567", "NW ", "1 234,57"},
         {"1 234,5", "N  ", "1234.5"},
         {"1 234,5", "N1 ", "1234.5"},
@@ -294,7 +309,7 @@ TEST_F(Formats, OtherRegionalSettingsReachEveryDisplay)
     fm4setRegional(r);
     fm4initFormats();
     EXPECT_EQ(fm4money(1234.5), "1,234.50");
-    EXPECT_EQ(fm4number(0.5, 3), ".5");
+    EXPECT_EQ(fm4number(0.5, 3), "0.5");
     EXPECT_EQ(fm4numText(QStringLiteral("1,234.56")), "1234.56");
     EXPECT_EQ(fm4numText(QStringLiteral("1,5E3")), "1500.00000000");
     EXPECT_EQ(fm4sampleDate, "1997-01-01");

@@ -167,6 +167,35 @@ TEST_F(FieldTest, NumbersAreRoundedOnTheirDecimalDigits)
     ib7seam::disable();
 }
 
+// A numeric field that holds no number (the asterisks another program writes for a value
+// too wide) reads as 0 on every road, whole numbers included, and is reported once per
+// table, record and field; the engine is left with no error pending.
+TEST_F(FieldTest, AStoredNumberThatIsNoNumberIsReportedOnEveryRead)
+{
+    forms::testing::app(); // the report's box
+    ib7seam::enable();
+    ib7seam::setDefault(IB7_OK);
+    const QString title = QStringLiteral("Pole QTY rekordu 1 bazy FLD nie zawiera liczby.");
+    for (const bool whole : {true, false}) {
+        z4forgetUnreadable();
+        ib7seam::clearBoxes();
+        cb::f4assignNVB(dbFldPtr(h, 5), QStringLiteral("**********"), 10);
+        EXPECT_EQ(whole ? double(z4readLong(h, 5)) : z4readDouble(h, 5), 0.0) << whole;
+        ASSERT_EQ(ib7seam::boxes().size(), 1u) << whole;
+        EXPECT_EQ(ib7seam::boxes()[0].title.trimmed(), title) << whole;
+        EXPECT_EQ(cb::code4errorCode(cb::d4codeBase(dbData(h)), -5), 0) << whole;
+        // Once per record and field.
+        EXPECT_EQ(z4readLong(h, 5), 0);
+        EXPECT_EQ(ib7seam::boxes().size(), 1u) << whole;
+    }
+    // A number still reads as itself, without a word.
+    ib7seam::clearBoxes();
+    z4writeLong(42, h, 5);
+    EXPECT_EQ(z4readLong(h, 5), 42);
+    EXPECT_TRUE(ib7seam::boxes().empty());
+    ib7seam::disable();
+}
+
 TEST_F(FieldTest, NumberTextsByDisplayVariant)
 {
     z4writeDouble(-1234.5, h, 4);

@@ -243,7 +243,7 @@ std::int16_t paymentCheck(const QString& text)
     if (!editGranted()) return 1;
     const int n = entryByPrefix(G_PAYMENT, text);
     if (isKind({"R", "V"}) && OpenDok.toReceipt == 0 && (dokSettings.paramRobocze & 1024) != 0) {
-        applyDiscount(Money::fromText(entryText(G_PAYMENT, n, T_DISCOUNT).trimmed()).value_or(Money()));
+        applyDiscount(fm4typedNumber(entryText(G_PAYMENT, n, T_DISCOUNT)).value_or(Money()));
     }
     const QString due = payDateOf(issueDateOrToday(), n, OpenDok.IDDK > 0);
     c7writeJ(fm4dateText(due), 1, hDokument, FF_PAYDATE);
@@ -289,9 +289,10 @@ std::int16_t magCheck(const QString& text)
 std::int16_t discountCheck(const QString& text)
 {
     if (!editGranted()) return 1;
-    const Money typed = text.trimmed().isEmpty()
-        ? Money()
-        : Money::fromText(QString(text).remove(QLatin1Char('%')).trimmed()).value_or(Money());
+    g4holdEditor();
+    const std::optional<Money> read = z4typedNumber(text, QStringLiteral("DOKUMENT.RABAT"));
+    if (!read) return 1;
+    const Money typed = *read;
     const Money hundred = Money::fromWhole(100);
     Money value;
     switch (OpenDok.prof.discountMode) {
@@ -459,11 +460,11 @@ std::int16_t app_DokTextChanged(int field)
     if (field == 26) {
         if (editGranted() && mainWindowExists()) memo4Edit(mainWindow(), 26);
     } else if (field == 51) {
-        const Money paid = Money::fromText(c7readJ(5, hDokument, 51).trimmed()).value_or(Money());
-        const Money toPay = Money::fromText(formText(FF_TOPAY).trimmed()).value_or(Money());
-        const Money change = paid - toPay;
-        const bool shown = (change >= Money() && toPay >= Money()) || (change < Money() && toPay < Money());
-        c7writeJ(shown ? change.toText() : QStringLiteral(" - - - - -"), 5, hDokument, 52);
+        const std::optional<Money> paid = fm4typedNumber(c7readJ(5, hDokument, 51));
+        const Money toPay = fm4typedNumber(formText(FF_TOPAY)).value_or(Money());
+        const Money change = paid.value_or(Money()) - toPay;
+        const bool shown = paid && ((change >= Money() && toPay >= Money()) || (change < Money() && toPay < Money()));
+        c7writeJ(shown ? fm4money(change) : QStringLiteral(" - - - - -"), 5, hDokument, 52);
     } else {
         app_ListPrepare(hDokument, field);
     }

@@ -131,7 +131,7 @@ void inwTakeParams(AskKmFrm& f)
     InwParams& p = inwParams;
     p.from = f.SpisDate[0]->value().toString(QStringLiteral("yyyyMMdd"));
     p.to = f.SpisDate[1]->value().toString(QStringLiteral("yyyyMMdd"));
-    const Money price = Money::fromText(fm4numText(f.KmCena->text())).value_or(Money());
+    const Money price = fm4typedNumber(f.KmCena->text()).value_or(Money());
     p.price = price > Money() ? price : Money::fromUnits(100);
     p.comment = f.KmOpis->text().trimmed();
     p.options = (f.CenaOpt[0]->value() ? 1 : 0) | (f.CheckOpt[2]->value() != 0 ? 4 : 0)

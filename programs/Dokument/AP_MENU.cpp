@@ -392,7 +392,7 @@ std::int16_t app_LoadGoods()
     if (f.RadioOpt[1]->value())
         quantity = Money::fromWhole(-2);
     else if (f.RadioOpt[2]->value())
-        quantity = Money::fromText(fm4numText(f.IleText->text().trimmed())).value_or(Money());
+        quantity = fm4typedNumber(f.IleText->text()).value_or(Money());
     const int priceMode = f.RadioOpt[5]->value() ? 0 : f.RadioOpt[7]->value() ? 2 : 1;
     const int options = (f.CheckOpt[0]->value() == 1 ? 1 : 0) | (f.CheckOpt[1]->value() == 1 ? 2 : 0);
     const std::int32_t from = f.Pozycje[0]->text().toInt(), to = f.Pozycje[1]->text().toInt();

@@ -65,7 +65,7 @@ QString dateField(int field)
         if (c.isDigit()) return text;
     return QString();
 }
-Money moneyOf(const QString& text) { return Money::fromText(fm4numText(text)).value_or(Money()); }
+Money moneyOf(const QString& text) { return fm4typedNumber(text).value_or(Money()); }
 QString moneyText(Money m) { return fm4number(m.toDouble(), 6); }
 QString crlf() { return QStringLiteral("\r\n"); }
 

@@ -287,7 +287,7 @@ QString app_DokInfoText(const OpenDokRecord& d, Money formNet, Money formGross, 
 }
 
 namespace {
-Money formMoney(int field) { return Money::fromText(fm4numText(dokFormRead(field).trimmed())).value_or(Money()); }
+Money formMoney(int field) { return fm4typedNumber(dokFormRead(field)).value_or(Money()); }
 } // namespace
 
 void app_ShowDokInfo()

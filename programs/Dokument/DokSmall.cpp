@@ -7,6 +7,7 @@
 
 #include "data/BQ_FILE.h"
 #include "data/BQ_FMT.h"
+#include "data/CB_Z4FLD.h"
 #include "ui/MV_CR_KB.h"
 #include "ui/MV_FLH1.h"
 #include "ui/MV_FRM.h"
@@ -137,6 +138,12 @@ bool app_SmallFormCommand(int formNumber, const QString& command)
     c = c.toUpper();
     if (c == QLatin1String("OK")) {
         f->closeOpenList();
+        // A paid amount that is no number is refused; the window stays with the text.
+        if (auto* w = dynamic_cast<Wplata*>(f); w && !fm4typedNumber(w->DbText0->text())) {
+            z4refuseNumberText(w->DbText0->text(), QStringLiteral("Wpłata"));
+            w->DbText0->setFocus();
+            return true;
+        }
         f->finish(QStringLiteral("OK"));
     } else if (c == QLatin1String("ANULUJ")) {
         if (!f->closeOpenList()) f->finish(QStringLiteral("NO"));
@@ -519,11 +526,9 @@ QString Wplata_Show(Money toPay, bool keepPaid, Money& paid)
     f.load();
     f.DbLabel[0]->setCaption(fm4money(fmValue(toPay))); // as money: "48,40", not "48.4"
     // Another amount to pay than the last time: the paid field starts empty.
-    f.DbText0->setText(keepPaid ? paid.toText() : QString());
+    f.DbText0->setText(keepPaid ? fm4money(fmValue(paid)) : QString());
     const QString r = dokShowSmallForm(f);
-    if (r == QLatin1String("OK"))
-        paid = Money::fromText(f.DbText0->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')))
-                   .value_or(Money());
+    if (r == QLatin1String("OK")) paid = fm4typedNumber(f.DbText0->text()).value_or(Money());
     f.unload();
     return r;
 }

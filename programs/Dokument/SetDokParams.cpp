@@ -33,7 +33,7 @@ QString moneyText(Money m) { return fm4money(fmValue(m)); }
 
 Money moneyOf(const QString& text)
 {
-    const std::optional<Money> m = Money::fromText(fm4numText(text));
+    const std::optional<Money> m = fm4typedNumber(text);
     if (!m || m->isNegative()) return Money();
     return *m;
 }

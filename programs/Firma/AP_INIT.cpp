@@ -457,7 +457,7 @@ void faHook(int16& code, int16&, int16&, int16& result)
             const int n = z4fieldNumber(hFirmy, QStringLiteral("FLAGS"));
             const QString old = z4readStr(hFirmy, n);
             int flags = db4digitValue(old.left(1));
-            if (fm4numText(evntS[0]).toDouble() != 0)
+            if (!fm4typedNumber(evntS[0]).value_or(Money()).isZero())
                 flags |= bit;
             else
                 flags &= ~bit;

@@ -350,10 +350,12 @@ int saveDocument(int from, std::int32_t& rec)
     std::vector<Money> bySlot(vatSlots + 1);
     for (std::int32_t row = 1; row <= dokLines.count; ++row) {
         const DokLine& line = dokLines[row];
-        const Money value = line.qty * line.price;
+        // Each line's value rounded once, as the documents program sums it; the gross of a
+        // rate from the sum of those values.
+        const Money value = vat4Round(line.qty * line.price);
         vat4Sum(1003, line.VAT, value);
         if (line.VAT >= 1 && line.VAT <= vatSlots) bySlot[size_t(line.VAT)] += value;
-        net += vat4Round(value);
+        net += value;
     }
     for (int slot = 1; slot <= vatSlots; ++slot)
         if (!bySlot[size_t(slot)].isZero())
@@ -421,9 +423,8 @@ Money im_TemplateMargin(const ImpLine& line)
         case 1:
             // The card's margin is a text ("12,5" or "12,5%"), as the documents program reads it.
             if (line.record > 0 && z4go(hTowHurt, line.record) == 0) {
-                QString m = z4readStr(hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("MARZA"))).trimmed();
-                if (m.endsWith(QLatin1Char('%'))) m.chop(1);
-                return Money::fromText(m.trimmed()).value_or(Money());
+                return fm4typedNumber(z4readStr(hTowHurt, z4fieldNumber(hTowHurt, QStringLiteral("MARZA"))))
+                    .value_or(Money());
             }
             return Money();
         case 2:

@@ -64,7 +64,14 @@ std::int32_t g_savedRec = 0; // the header the main table goes to once the edito
 
 QString pl(const char* s) { return QString::fromUtf8(s); }
 Money absolute(Money m) { return m.isNegative() ? -m : m; }
-Money moneyOf(const QString& text) { return Money::fromText(fm4numText(text)).value_or(Money()); }
+// A shown amount (a cell the program wrote itself).
+Money moneyOf(const QString& text) { return fm4typedNumber(text).value_or(Money()); }
+// An amount typed into a cell: refused with its box when it is no number.
+std::optional<Money> typedAmount(const QString& text, int field)
+{
+    g4holdEditor();
+    return z4typedNumber(text, field == F_KS_KWOTA ? QStringLiteral("KASA.KWOTA") : QStringLiteral("Pozostaje"));
+}
 QString moneyText(Money m) { return fm4money(fmValue(m)); }
 int flagDigit(const QString& flags) { return db4digitValue(flags.left(1)); }
 
@@ -374,7 +381,9 @@ std::int16_t paymentChange(int field)
     forms::Grid* g = dueGrid();
     if (!g) return 0;
     const int row = g->row();
-    const Money entered = moneyOf(evntS[0]);
+    const std::optional<Money> typed = typedAmount(evntS[0], field);
+    if (!typed) return 1;
+    const Money entered = *typed;
     const Money due = moneyOf(cell(row, 39));
     const Money payment = field == F_KS_KWOTA ? entered : due - entered;
     const Money remaining = field == F_KS_KWOTA ? due - entered : entered;
@@ -420,7 +429,9 @@ std::int16_t descriptionChange()
 
 std::int16_t sumChange()
 {
-    const Money entered = moneyOf(evntS[0]);
+    const std::optional<Money> typed = typedAmount(evntS[0], F_KS_KWOTA);
+    if (!typed) return 1;
+    const Money entered = *typed;
     if (entered == kasDoc.sum) return 0;
     const Money spread = kas__SplitAmount(entered, 0);
     kas__ShowSums();

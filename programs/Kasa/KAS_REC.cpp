@@ -143,7 +143,10 @@ void kas__FieldWrite(dbHndl h, int field, const QString& text)
             break;
         }
         case 31: z4writeStr(a4scrambleUser(), hKasa, F_KS_KW); break;
-        case 43: z4writeDouble(fm4numText(text).toDouble(), hKasa, F_KS_KWOTA); break;
+        case 43:
+            if (const std::optional<Money> m = z4typedNumber(text, QStringLiteral("KASA.KWOTA")))
+                z4writeDouble(m->toDouble(), hKasa, F_KS_KWOTA);
+            break;
         default: break;
     }
 }

@@ -382,7 +382,7 @@ Money kas__AskCorrection(const QString& day, std::int32_t station, QString& desc
     ut7showForm(*w, 1);
     Money amount;
     if (w->answer == QLatin1String("OK")) {
-        amount = Money::fromText(fm4numText(w->KorKwota->text())).value_or(Money());
+        amount = fm4typedNumber(w->KorKwota->text()).value_or(Money());
         if (amount != Money()
             && ib7ask(stateText("Czy potwierdzasz operację skorygowania stanu kasy o kwotę ") + stateMoney(amount)
                           + QStringLiteral(" ?"),
@@ -403,7 +403,7 @@ void kas__StateCommand(const QString& command, forms::Form* form)
         if (c == QLatin1String("OK")) {
             // An amount that is no number is said so; the window stays.
             const QString typed = g_korekta->KorKwota->text().trimmed();
-            if (!typed.isEmpty() && !Money::fromText(fm4numText(typed)).has_value()) {
+            if (!fm4typedNumber(typed)) {
                 suiteBeep();
                 ib7msg(stateText("Wpisana kwota korekty nie jest poprawną liczbą."), 48);
                 g_korekta->KorKwota->setFocus();

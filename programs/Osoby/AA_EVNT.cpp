@@ -235,7 +235,7 @@ std::int32_t rowId()
 // The rate text of a new group: the shortest decimal form and "%", a negative value 0.
 QString rateText(const QString& answer)
 {
-    Money m = Money::fromText(fm4numText(answer)).value_or(Money());
+    Money m = fm4typedNumber(answer).value_or(Money());
     if (m.isNegative()) m = Money();
     std::int64_t units = m.units();
     QString digits = QString::number(units / Money::Scale);
@@ -322,7 +322,7 @@ QString yearlyOfDaily(const QString& rate)
 {
     QString r = rate;
     if (const qsizetype pct = r.indexOf(QLatin1Char('%')); pct >= 0) r.truncate(pct);
-    Money daily = Money::fromText(fm4numText(r)).value_or(Money());
+    Money daily = fm4typedNumber(r).value_or(Money());
     daily *= 365;
     return daily.toText() + QLatin1Char('%');
 }

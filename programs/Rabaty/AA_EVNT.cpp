@@ -225,9 +225,7 @@ QString rb4RateText(const QString& answer)
 
 QString rb4MarginText(const QString& answer)
 {
-    static const QRegularExpression lead(QStringLiteral("^\\s*([+-]?\\d*(\\.\\d*)?)"));
-    const QString number = lead.match(answer).captured(1);
-    const std::optional<Money> v = Money::fromText(number);
+    const std::optional<Money> v = fm4typedNumber(answer);
     return rb4LocaleNumber(v ? *v : Money());
 }
 

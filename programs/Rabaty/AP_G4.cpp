@@ -53,7 +53,7 @@ std::int16_t t2activeTable(forms::Control&) { return 1; }
 
 namespace {
 
-std::optional<Money> readValue(const QString& text) { return Money::fromText(fm4numText(text)); }
+std::optional<Money> readValue(const QString& text) { return fm4typedNumber(text); }
 
 } // namespace
 

@@ -155,7 +155,7 @@ std::int16_t roz__WriteSupplierDoc(std::int32_t rec, const QString& number, cons
     // Each line's net rounded to the hundredth (half to even) before it is summed.
     Money net, gross;
     for (const DostLine& l : lines) {
-        const Money lineNet = roz__HundredthsEven(l.qty * l.price);
+        const Money lineNet = roz__LineNet(l.qty, l.price);
         net += lineNet;
         gross += vat4Calc(4, std::int16_t(l.vat), lineNet);
     }

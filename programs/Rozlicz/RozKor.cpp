@@ -171,7 +171,9 @@ std::int16_t roz__ValidateCorrection()
     const int field = evntI[2];
     if (RozView.mode != 3 || (field != RT_DOKOR && field != 31)) return 0;
     const dbHndl t = hRozTmp;
-    const Money typed = roz__UnitRounded(Money::fromText(fm4numText(evntS[0])).value_or(Money()));
+    const std::optional<Money> entered = roz__TypedQty(evntS[0], field == 31 ? RT_DOKOR : field);
+    if (!entered) return 1;
+    const Money typed = roz__UnitRounded(*entered);
     const Money delivered = roz__ReadMoney(t, RT_ILEDOST), returned = roz__ReadMoney(t, RT_ILEZWR),
                 before = roz__ReadMoney(t, RT_ILEROZ), settledBy = roz__ReadMoney(t, RT_DOZAM);
     // The lower limit first: a lot delivered less than settled before keeps its settled

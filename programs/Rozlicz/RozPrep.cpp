@@ -15,6 +15,7 @@
 
 #include "views/MV_C7.h"
 #include "views/MV_G4.h"
+#include "views/g4editor.h"
 
 #include "data/BQ_FILE.h"
 #include "data/BQ_FMT.h"
@@ -232,7 +233,9 @@ std::int16_t validateQuantity()
 {
     if (RozView.mode == 3) return roz__ValidateCorrection();
     if (evntI[2] != RT_DOZAM || RozView.mode != 2) return 0;
-    const Money q = held(roz__UnitRounded(Money::fromText(fm4numText(evntS[0])).value_or(Money())));
+    const std::optional<Money> typed = roz__TypedQty(evntS[0], RT_DOZAM);
+    if (!typed) return 1;
+    const Money q = held(roz__UnitRounded(*typed));
     evntS[1] = roz__QtyText(q);
     roz__LineValues(m(hRozTmp, RT_CENA), q, std::int16_t(z4readLong(hRozTmp, RT_VAT)));
     g4putCell(roz__QtyText(m(hRozTmp, RT_ILEDOST) - m(hRozTmp, RT_ILEZWR) - m(hRozTmp, RT_ILEROZ) - q), rozLinesTable,
@@ -241,6 +244,12 @@ std::int16_t validateQuantity()
 }
 
 } // namespace
+
+std::optional<Money> roz__TypedQty(const QString& text, int field)
+{
+    g4holdEditor();
+    return z4typedNumber(text, QStringLiteral("ROZTMP.") + dbFldName(hRozTmp, field).trimmed());
+}
 
 Money roz__UnitRounded(Money q)
 {

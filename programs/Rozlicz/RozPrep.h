@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // Preparing a settlement: a new settlement begun ("=NEWROZ"), the working list ROZTMP
 // filled from the F and P lots of the chosen supplier and group with what was sold since
 // the last settlement proposed, the form's fields and the quantities checked as typed,
@@ -25,6 +26,9 @@ std::int16_t roz__Validate(dbHndl h);
 void roz__ZeroQuantities();
 
 // The quantity q rounded to the decimals of the current ROZTMP record's unit.
+// A quantity typed into a cell of the lines grid (the data layer's reader): a text that is
+// no number is refused with its box and gives no value.
+std::optional<Money> roz__TypedQty(const QString& text, int field);
 Money roz__UnitRounded(Money q);
 // The quantity q of the current ROZTMP record rounded to the decimals of its unit and
 // held within its limits (the lower one first).

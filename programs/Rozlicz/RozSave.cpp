@@ -123,6 +123,8 @@ Money roz__HundredthsEven(Money x)
     return Money::fromUnits(std::int64_t(cents * 100));
 }
 
+Money roz__LineNet(Money qty, Money price) { return roz__HundredthsEven(qty * price); }
+
 bool roz__Saving() { return g_saving; }
 
 std::int32_t roz__LatestOf(std::int32_t supplier)

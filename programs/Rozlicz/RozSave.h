@@ -108,6 +108,10 @@ QString roz__SupplierDocDoneText();
 bool roz__InvoicedLinesExist(const QString& branch, std::int32_t idr);
 // x rounded to hundredths, an exact half to the even hundredth.
 Money roz__HundredthsEven(Money x);
+// The net value of a settlement's line: quantity x price to the hundredth, an exact half
+// to the even one. Every figure of a settlement (its lines, its sums shown and stored,
+// its printout and the supplier's document made from it) is the sum of these values.
+Money roz__LineNet(Money qty, Money price);
 
 // The supplier's latest settlement: the record of its highest IDR, 0 none.
 std::int32_t roz__LatestOf(std::int32_t supplier);

@@ -353,9 +353,10 @@ void roz__FieldText(dbHndl h)
                 if (onGoods(idt)) out = z4readStr(hTowHurt, TH_NRT);
                 break;
             case 24: out = z4readDateText(hTowRoz, TR_CDATA); break;
-            case 25: out = moneyText(roz__HundredthsEven(price * qty)); break;
-            case 26: out = moneyText(vat4Calc(1, slot, price * qty)); break;
-            case 27: out = moneyText(vat4Calc(4, slot, price * qty)); break;
+            // The VAT and gross of the line's own rounded net value, which the sums add.
+            case 25: out = moneyText(roz__LineNet(qty, price)); break;
+            case 26: out = moneyText(vat4Calc(1, slot, roz__LineNet(qty, price))); break;
+            case 27: out = moneyText(vat4Calc(4, slot, roz__LineNet(qty, price))); break;
             case 28: out = vat4RateText(false, slot); break;
             case 29:
                 if (onReceipt(z4readLong(hTowRoz, TR_IDF), true))
@@ -419,10 +420,11 @@ void roz__FieldWrite(dbHndl h)
 
 void roz__LineValues(Money price, Money quantity, std::int16_t slot)
 {
-    const Money product = price * quantity;
-    g4putCell(moneyText(roz__HundredthsEven(product)), rozLinesTable, 32);
-    g4putCell(moneyText(vat4Calc(4, slot, product)), rozLinesTable, 34);
-    g4putCell(moneyText(vat4Calc(1, slot, product)), rozLinesTable, 33);
+    // The VAT and gross of the line's own rounded net value, which the sums add.
+    const Money net = roz__LineNet(quantity, price);
+    g4putCell(moneyText(net), rozLinesTable, 32);
+    g4putCell(moneyText(vat4Calc(4, slot, net)), rozLinesTable, 34);
+    g4putCell(moneyText(vat4Calc(1, slot, net)), rozLinesTable, 33);
 }
 
 void roz__RowShown(dbHndl h)
@@ -517,7 +519,8 @@ std::int16_t roz__Sums(int recompute)
                 slot = std::int16_t(z4readLong(h, RT_VAT));
                 status = z4readChars(h, RT_STATUS);
             }
-            const Money net = pj4round(3, q * price);
+            // Each line's own value (the sum of rounded lines, to the hundredth as they are).
+            const Money net = pj4round(3, roz__LineNet(q, price));
             if (status.startsWith(QLatin1Char('F'))) {
                 s.netF += net;
                 s.grossF += vat4Calc(4, slot, net);
@@ -525,7 +528,7 @@ std::int16_t roz__Sums(int recompute)
                 s.netP += net;
                 s.grossP += vat4Calc(4, slot, net);
             }
-            const Money leftNet = pj4round(3, left * price);
+            const Money leftNet = pj4round(3, roz__LineNet(left, price));
             s.netLeft += leftNet;
             s.grossLeft += vat4Calc(4, slot, leftNet);
             if (q.isNegative())

@@ -120,7 +120,7 @@ bool number(const QString& text, std::int32_t& value)
     return ok;
 }
 
-Money amountOf(const QString& text) { return Money::fromText(fm4numText(text)).value_or(Money()); }
+Money amountOf(const QString& text) { return fm4typedNumber(text).value_or(Money()); }
 QString moneyText(Money m) { return fm4money(fmValue(m)); }
 
 // OSOBY on the contractor of (branch, id): true when he is there (a search skipped when
@@ -316,6 +316,11 @@ int16 validate(int field, const QString& text)
             return 2;
         }
         case V_AMOUNT: {
+            if (!fm4typedNumber(text)) {
+                g4holdEditor();
+                z4refuseNumberText(text, QStringLiteral("DOKUMENT.SBRUTTO"));
+                return 1;
+            }
             Money amount = amountOf(text);
             if (amount.isZero()) {
                 const Money paid = amountOf(g4getCell(t, V_PAID));

@@ -3,12 +3,14 @@
 #include "programs/reportdesk/AA_EVNT.h"
 #include "programs/reportdesk/AA_INIT.h"
 #include "programs/reportdesk/RP_PARSE.h"
+#include "report/engine/report_feeds.h"
 
 #include "data/BQ_DBLIST.h"
 #include "data/BQ_FILE.h"
 #include "data/CB_C4DLL.h"
 #include "data/CB_ENGINE.h"
 #include "data/CB_USER.h"
+#include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"
 #include "data/T3_DBF.h"
 #include "data/dictionary.h"
@@ -45,6 +47,15 @@ dbHndl* layerHandle(const QString& alias)
     return nullptr;
 }
 
+// A numeric field of a report's table that holds no number is reported as the data layer
+// reports its own reads of one.
+void feedUnreadable(const std::string& table, long record, const std::string& field, const std::string& text)
+{
+    z4reportUnreadable(cp1250::toUnicode(QByteArray::fromStdString(table)).trimmed().toUpper(), record,
+                       cp1250::toUnicode(QByteArray::fromStdString(field)).trimmed(),
+                       cp1250::toUnicode(QByteArray::fromStdString(text)));
+}
+
 void emptySlots()
 {
     for (dbHndl h = 1; h <= maxDatabases; ++h) {
@@ -58,7 +69,10 @@ void emptySlots()
 
 RpEngine& rp7engine()
 {
-    if (!g_engine) g_engine = std::make_unique<RpCoreEngine>();
+    if (!g_engine) {
+        g_engine = std::make_unique<RpCoreEngine>();
+        rkfeed::setFeedUnreadableNumber(&feedUnreadable);
+    }
     return *g_engine;
 }
 

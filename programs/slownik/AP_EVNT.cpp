@@ -131,7 +131,7 @@ dbHndl dict() { return slow4handle(); }
 
 QString wholeNumber(const QString& text) { return QString::number(std::int64_t(std::trunc(ut7val(text)))); }
 
-double numberOf(const QString& text) { return fm4numText(text).toDouble(); }
+double numberOf(const QString& text) { return fm4typedNumber(text).value_or(Money()).toDouble(); }
 
 // A number in its shortest decimal form ("22", "0.15", "7.5").
 QString shortest(double v, int decimals)

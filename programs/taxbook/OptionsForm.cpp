@@ -29,12 +29,7 @@
 namespace {
 
 // A box's text as an amount (0 for an empty or unreadable one).
-Money amountOf(const QString& text)
-{
-    const QString n = fm4numText(text);
-    if (n.isEmpty()) return Money();
-    return Money::fromText(n).value_or(Money());
-}
+Money amountOf(const QString& text) { return fm4typedNumber(text).value_or(Money()); }
 
 // p % of the amount, to four decimals.
 Money percentOf(Money amount, Money percent) { return amount * Money::fromUnits(percent.units() / 100); }

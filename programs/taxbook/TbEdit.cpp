@@ -189,11 +189,14 @@ private:
 
 // --- Cells ---------------------------------------------------------------------------------
 
-// A money cell: its text normalised, written back formatted.
-Money takeMoney(int field, const QString& text)
+// A money cell: the typed number written back formatted; a text that is no number is
+// refused with its box and the cell keeps its text (no value).
+std::optional<Money> takeMoney(int field, const QString& text)
 {
-    const Money m = Money::fromText(fm4numText(text)).value_or(Money());
-    putMoney(field, m);
+    g4holdEditor();
+    const std::optional<Money> m
+        = z4typedNumber(text, dbTableName(hKpir).trimmed() + QLatin1Char('.') + dbFldName(hKpir, field).trimmed());
+    if (m) putMoney(field, *m);
     return m;
 }
 
@@ -391,7 +394,7 @@ std::int16_t tb4ValidateCell(int field, const QString& text)
         case 20:
         case 21: {
             const QString before = g4getCell(tb4MainTable, field);
-            takeMoney(field, text);
+            if (!takeMoney(field, text)) return 1;
             if (tb4RowTotals(kBook)) {
                 putCell(field, before);
                 return 1;
@@ -400,8 +403,9 @@ std::int16_t tb4ValidateCell(int field, const QString& text)
         }
         case 26:
         case 28: {
-            const Money net = takeMoney(field, text);
-            putMoney(field + 1, vat4Calc(1, field == 26 ? 2 : 1, net));
+            const std::optional<Money> net = takeMoney(field, text);
+            if (!net) return 1;
+            putMoney(field + 1, vat4Calc(1, field == 26 ? 2 : 1, *net));
             tb4RowTotals(kVat);
             return replaceBy(g4getCell(tb4MainTable, field));
         }
@@ -409,7 +413,7 @@ std::int16_t tb4ValidateCell(int field, const QString& text)
         case 29:
         case 30:
         case 31:
-            takeMoney(field, text);
+            if (!takeMoney(field, text)) return 1;
             tb4RowTotals(kVat);
             return replaceBy(g4getCell(tb4MainTable, field));
         case 38: return registerCell(text);

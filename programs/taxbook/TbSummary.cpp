@@ -256,7 +256,9 @@ void tb4EditSummaryValue(int row, const QString& title)
     // The figures as they were: a value that cannot be stored is not shown as taken.
     const PodatkiRec was = d;
     // 5.
-    Money value = Money::fromText(fm4numText(answer)).value_or(Money());
+    const std::optional<Money> typed = z4typedNumber(answer, description);
+    if (!typed) return;
+    Money value = *typed;
     if (value.isNegative()) value = Money();
     // 6.
     switch (row) {

@@ -231,9 +231,8 @@ QString tw_MarginText(double wholesale, double retail)
         wholesale = z4readDouble(h, F_CENA);
         retail = z4readDouble(h, F_CENADET);
     }
-    if (wholesale < 0)
-        wholesale = g4getCell(twGoodsTable, F_CENA).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-    if (retail < 0) retail = g4getCell(twGoodsTable, F_CENADET).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    if (wholesale < 0) wholesale = fm4typedNumber(g4getCell(twGoodsTable, F_CENA)).value_or(Money()).toDouble();
+    if (retail < 0) retail = fm4typedNumber(g4getCell(twGoodsTable, F_CENADET)).value_or(Money()).toDouble();
     if (wholesale <= 0 || retail <= 0) return QString();
     const double pct = std::round((1 - wholesale / retail) * 10000) / 100;
     return QString::number(pct, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')) + QLatin1Char('%');
@@ -510,8 +509,25 @@ bool takenByOther(const QString& tag, int field, const QString& text, bool anyCa
 
 Money typedAmount(const QString& text, bool keepNegative)
 {
-    const Money m = Money::fromText(fm4numText(text)).value_or(Money());
+    const Money m = fm4typedNumber(text).value_or(Money());
     return !keepNegative && m.isNegative() ? Money() : m;
+}
+
+// A typed text that is no number is refused with its box; the cell keeps its text.
+bool refusedNumber(int field, const QString& text)
+{
+    if (fm4typedNumber(text)) return false;
+    g4holdEditor();
+    QString name;
+    switch (field) {
+        case F_MINSTOCK: name = QStringLiteral("Stan minimalny"); break;
+        case F_LISTPRICE: name = QStringLiteral("Cena"); break;
+        case F_LISTQTY: name = QStringLiteral("Ilość"); break;
+        case F_MARGIN: name = QStringLiteral("% Marża det."); break;
+        default: name = QStringLiteral("TOW_HURT.") + (hTowHurt ? dbFldName(hTowHurt, field).trimmed() : QString());
+    }
+    z4refuseNumberText(text, name);
+    return true;
 }
 
 Money cellAmount(int field) { return typedAmount(g4getCell(twGoodsTable, field), true); }
@@ -809,16 +825,19 @@ std::int16_t tw_Validate(int field, const QString& text)
         case F_CENAB:
         case F_CENADET:
         case F_CENADETB:
-        case F_CENAKATB: return price(field, text);
-        case F_MARZA: evntS[1] = receiptMargin(text); return 2;
+        case F_CENAKATB: return refusedNumber(field, text) ? 1 : price(field, text);
+        case F_MARZA:
+            if (refusedNumber(field, text)) return 1;
+            evntS[1] = receiptMargin(text);
+            return 2;
         case F_KODPAS: return barCode(text);
         case F_NUM2: return secondNumber(text);
         case F_UNITNAME: return unitName(text);
         case F_VATNAME: return vatName(text);
-        case F_MINSTOCK: return minStock(text);
+        case F_MINSTOCK: return refusedNumber(field, text) ? 1 : minStock(text);
         case F_LISTPRICE:
-        case F_LISTQTY: return listValue(field, text);
-        case F_MARGIN: return retailFromMargin(text);
+        case F_LISTQTY: return refusedNumber(field, text) ? 1 : listValue(field, text);
+        case F_MARGIN: return refusedNumber(field, text) ? 1 : retailFromMargin(text);
         case F_GROUPNAME: return groupName(text);
         case F_PRODNAME: return producerName(text);
         default: return 0;

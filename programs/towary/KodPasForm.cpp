@@ -9,6 +9,7 @@
 #include "views/MV_G4.h"
 #include "views/g4editor.h"
 
+#include "data/BQ_FMT.h"
 #include "data/CB_STATE.h"
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"
@@ -141,7 +142,7 @@ int tw_BarCodes()
     const bool codeOrder = order.compare(QLatin1String("ThKODPAS"), Qt::CaseInsensitive) == 0;
     const bool letterOrder = order.compare(QLatin1String("ThSEL"), Qt::CaseInsensitive) == 0;
     // The start number as a fixed-point number; its whole part counts on.
-    const Money start = Money::fromText(startText).value_or(Money());
+    const Money start = fm4typedNumber(startText).value_or(Money());
     std::int64_t next = start.units() / Money::Scale;
     QString fraction;
     if (!start.isWhole()) {

@@ -409,7 +409,8 @@ void tw_KitCommand(const QString& command)
             = ib7input(QStringLiteral("Podaj ilość jednostek towaru \r'") + name
                            + QStringLiteral("' wchodzących w skład kompletu."),
                        QStringLiteral("Podana ilość musi być większa od zera."), t.cellText(row, 2).trimmed());
-        const Money qty = Money::fromText(fm4numText(typed.trimmed())).value_or(Money());
+        const std::optional<Money> read = z4typedNumber(typed, QStringLiteral("TOW_KPL.ILOSC"));
+        const Money qty = read.value_or(Money());
         if (qty <= Money()) return;
         Kpl_ItemQty(rec, qty);
         f->reload();

@@ -247,7 +247,7 @@ int tw_Reprice()
     if (f->TowCheck[1]->value()) kinds |= 2;
     if (f->TowCheck[2]->value() && (kinds & 6) == 2) kinds |= 8;
     const int entry = std::max(0, f->RoundList->listIndex());
-    const Money percent = Money::fromText(fm4numText(f->OperText->text().trimmed())).value_or(Money());
+    const Money percent = fm4typedNumber(f->OperText->text()).value_or(Money());
     tw_CloseModal(f);
     if (!ok || kinds == 0) return 0;
     // f = 1 - p / 100 to four decimals.

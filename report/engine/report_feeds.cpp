@@ -137,6 +137,36 @@ long CCbFeedTable::RecNo(int slot)
     return m_table->recNo();
 }
 
+namespace {
+
+FeedUnreadableNumber g_unreadable = nullptr;
+
+// Whether a numeric field's stored text reads as a number: blanks, an optional sign,
+// digits with at most one point. A blank field is an empty number.
+bool readsAsNumber(std::string_view b)
+{
+    std::size_t i = 0;
+    while (i < b.size() && b[i] == ' ') ++i;
+    if (i == b.size()) return true;
+    if (b[i] == '-' || b[i] == '+') ++i;
+    int digits = 0;
+    bool point = false;
+    for (; i < b.size() && b[i] != ' '; ++i) {
+        if (std::isdigit(static_cast<unsigned char>(b[i])))
+            ++digits;
+        else if (b[i] == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    while (i < b.size() && b[i] == ' ') ++i;
+    return digits > 0 && i == b.size();
+}
+
+} // namespace
+
+void setFeedUnreadableNumber(FeedUnreadableNumber hook) { g_unreadable = hook; }
+
 bool CCbFeedTable::field(const std::string& name, vq_variant& out) const
 {
     if (!m_table) return false;
@@ -151,6 +181,11 @@ bool CCbFeedTable::field(const std::string& name, vq_variant& out) const
     switch (f->type()) {
         case 'N':
         case 'F': {
+            if (!readsAsNumber(b)) {
+                if (g_unreadable) g_unreadable(m_table->alias(), m_table->recNo(), f->name(), std::string(b));
+                out = rklang::numberOf(std::string());
+                return true;
+            }
             out = rklang::numberOf(std::string(b));
             return true;
         }

@@ -20,6 +20,14 @@ std::string moduleKey(const std::string& name);
 // restores. Seek takes one text key on the selected tag: 0 found, 2 not found (the
 // table then stands at the next key or at the end). Fields: C and M as texts (blanks
 // at the end cut), N and F as numbers, D as "yyyymmdd" texts, L as 1 or 0.
+// Told when a numeric field's stored text is no number (the asterisks another program
+// writes for a value too wide for the field): the table's alias, the record, the field's
+// name and its stored text. The value reads as 0; the program that runs reports sets
+// this to report it as its data layer does. Without a hook nothing is told.
+using FeedUnreadableNumber
+    = void (*)(const std::string& table, long record, const std::string& field, const std::string& text);
+void setFeedUnreadableNumber(FeedUnreadableNumber hook);
+
 class CCbFeedTable : public CCustomDataTable {
 public:
     explicit CCbFeedTable(DATA4* table);

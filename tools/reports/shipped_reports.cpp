@@ -832,11 +832,13 @@ bool writeSettlement(const std::string& folder, bool invoiced, bool text)
     if (invoiced) {
         vatTable(b, look, foot, y);
         y += 3200;
-        b.cell(foot, 0, y, kWidth, 500, "Wartość netto: {#NZŁ(Netto)}   Wartość brutto: {#NZŁ(Brutto)}",
-               look.style(10, true));
+        // The settlement's own sums, which the settlements program stores from the lines'
+        // rounded values, so that the printout says what the window and the table say.
+        b.cell(foot, 0, y, kWidth, 500,
+               "Wartość netto: {#NZŁ(ROZLICZ->SUMNF)}   Wartość brutto: {#NZŁ(ROZLICZ->SUMBF)}", look.style(10, true));
     } else {
-        b.cell(foot, 0, y, kWidth, 500, "Do wypłaty: {#NZŁ(Brutto)} zł", look.style(12, true));
-        b.cell(foot, 0, y + 500, kWidth, 500, "Słownie: {#SŁOWNIEZŁ(Brutto)}", look.style(9));
+        b.cell(foot, 0, y, kWidth, 500, "Do wypłaty: {#NZŁ(ROZLICZ->SUMBKW)} zł", look.style(12, true));
+        b.cell(foot, 0, y + 500, kWidth, 500, "Słownie: {#SŁOWNIEZŁ(ROZLICZ->SUMBKW)}", look.style(9));
     }
     b.cell(foot, 0, y + 1100, kWidth, 500, kIssuedBy, look.style(8));
     signatures(b, look, foot, y + 1700, "Dostawca", "Odbiorca");
@@ -960,9 +962,11 @@ bool writeGoodsList(const std::string& folder, bool prices, bool text)
             {13900, 2300, "Cena sprzed. netto", "{#NZŁ(TOW_HURT->CENA)}", kRight},
             {16200, 2800, "Wartość netto", "{#NZŁ(TOW_HURT->CENA*Ile)}", kRight},
         };
-        // A goods item the stock is not kept for has none (its stock answer is empty).
+        // A goods item the stock is not kept for has none (its stock answer is empty). Each
+        // line's value to the grosz as its column shows it, so that the total is the sum of
+        // the values printed.
         add += "; Ile = IIF(Jest .OR. Idm = \"0\", #TOW_STAN(Idm,TOW_HURT->IDT), 0);"
-               " Suma = Suma + TOW_HURT->CENA*Ile}";
+               " Suma = Suma + #VATCOUNTVAL(0,TOW_HURT->VAT,TOW_HURT->CENA,Ile)}";
     }
     headings(b, look, head, prices ? 2100 : 2600, columns, !text);
     listRow(b, look, b.band(3, 0, "LISTA", add.c_str()), columns);

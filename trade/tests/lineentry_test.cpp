@@ -8,6 +8,7 @@
 #include "trade/T3_TM.h"
 
 #include "lines_fixture.h"
+#include "data/tests/typed_texts.h"
 
 #include "ui/T_ACCESS.h"
 
@@ -369,6 +370,58 @@ TEST_F(LineEntryTest, QuantityPriceAndDiscount)
     EXPECT_EQ(type(37, "50"), QStringLiteral("2"));
     EXPECT_EQ(dokLines[1].price, m("5"));
     EXPECT_EQ(evntS[1], QStringLiteral("50%"));
+}
+
+// Every number cell of a line reads a typed text by the data layer's one reader: a text
+// that is no number is refused with the box naming the cell, and the line keeps what it
+// held; any other text gives what its plain number gives.
+TEST_F(LineEntryTest, TypedNumbersInEveryCellOfALine)
+{
+    struct Cell {
+        int field;
+        const char* where;
+    };
+    const Cell cells[] = {{35, "TOW_DOK.ILOSC"}, {36, "TOW_DOK.CENA"}, {37, "% Rabat"}};
+    newDok("V");
+    OpenDok.prof.discountMode = 1;
+    ASSERT_EQ(type(32, "A-100"), QStringLiteral("2"));
+    const auto held = [](int field) {
+        const DokLine& l = dokLines[1];
+        return field == 35 ? l.qty : field == 36 ? l.price : m(l.EXSTR.toLatin1().constData());
+    };
+    const auto reset = [] {
+        dokLines[1].qty = m("3");
+        dokLines[1].price = m("0.4");
+        dokLines[1].EXSTR = QStringLiteral("20");
+    };
+    for (const Cell& c : cells) {
+        for (const TypedText& t : kTypedTexts) {
+            // What the cell makes of the plain number.
+            reset();
+            Money want = held(c.field);
+            QString wantResult = QStringLiteral("5"), wantBoxes;
+            if (!refusedText(t)) {
+                ib7seam::clearBoxes();
+                wantResult = type(c.field, t.value);
+                wantBoxes = boxTitles();
+                want = held(c.field);
+                reset();
+            }
+            ib7seam::clearBoxes();
+            const QString r = type(c.field, t.text);
+            EXPECT_EQ(held(c.field), want) << c.field << " '" << t.text << "'";
+            EXPECT_EQ(r, wantResult) << c.field << " '" << t.text << "'";
+            if (refusedText(t)) {
+                EXPECT_EQ(boxTitles(),
+                          QStringLiteral("'") + QString::fromUtf8(t.text)
+                              + QStringLiteral("' nie jest liczbą dla pola ") + QString::fromUtf8(c.where)
+                              + QLatin1Char('.'))
+                    << c.field;
+            } else {
+                EXPECT_EQ(boxTitles(), wantBoxes) << c.field << " '" << t.text << "'";
+            }
+        }
+    }
 }
 
 TEST_F(LineEntryTest, ExpiryDate)

@@ -349,6 +349,70 @@ TEST_F(C7Test, WritingWithoutAnEditAndARefusedWrite)
     EXPECT_EQ(f.nazwa->text().trimmed(), QStringLiteral("Odmowa"));
 }
 
+// A field the data layer refuses at the write (a text that is no number, a number too wide
+// for its field) leaves the record as it was, as a grid row does: nothing of the form is
+// written, the boxes keep what was typed, the program hears of a failed write, the form
+// stays in edit, and a new record's append is taken back.
+TEST_F(C7Test, ARefusedFieldLeavesTheRecordUnwrittenAndTheFormInEdit)
+{
+    const dbHndl h = makeKontr(3);
+    ContractorForm& f = showForm();
+    ib7seam::setDefault(IB7_OK);
+    struct Case {
+        const char* total;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"abc", "'abc' nie jest liczbą dla pola KONTR.SUMA."},
+        {"12345678901,00", "Wartość 12345678901 nie mieści się w polu KONTR.SUMA."},
+    };
+    for (const Case& c : cases) {
+        for (const bool fresh : {false, true}) {
+            if (fresh)
+                c7clearRecord(1, h);
+            else
+                c7readRow(1, h, 3);
+            driver->type(QStringLiteral("TNazwa"), -1, QStringLiteral("Nowa"));
+            const QString typedName = f.nazwa->text();
+            c7writeJ(QString::fromUtf8(c.total), 1, h, 7);
+            ib7seam::clearBoxes();
+            events.clear();
+            const std::int32_t records = z4recCount(h);
+            EXPECT_EQ(c7writeRow(1, h), -5) << c.total << fresh;
+            ASSERT_FALSE(ib7seam::boxes().empty());
+            EXPECT_EQ(ib7seam::boxes().back().title, QString::fromUtf8(c.box)) << fresh;
+            EXPECT_EQ(count(EVNT_WRITE_FAILED), 1) << c.total << fresh;
+            EXPECT_EQ(count(EVNT_WRITE_DONE), 0) << c.total << fresh;
+            EXPECT_EQ(onDisk(h, 3, 2), QString::fromUtf8(kNames[2])) << c.total << fresh;
+            if (fresh) {
+                // The record appended for the form is deleted again.
+                ASSERT_EQ(z4recCount(h), records + 1) << c.total;
+                z4go(h, records + 1);
+                EXPECT_NE(z4deleted(h), 0) << c.total;
+            } else {
+                EXPECT_EQ(z4recCount(h), records) << c.total;
+            }
+            EXPECT_EQ(f.nazwa->text(), typedName) << c.total << fresh;
+            EXPECT_EQ(f.suma->caption().trimmed(), QString::fromUtf8(c.total)) << fresh;
+            EXPECT_EQ(c7editState(1, h, -1), fresh ? C7E_NEW : C7E_EXISTING) << c.total << fresh;
+            EXPECT_TRUE(x7editing(h)) << c.total << fresh;
+            EXPECT_EQ(c7editRecNo(1, h), fresh ? 0 : 3) << c.total << fresh;
+            // Mended, the same form writes.
+            c7writeJ(QStringLiteral("5,00"), 1, h, 7);
+            EXPECT_EQ(c7writeRow(1, h), 0) << c.total << fresh;
+            EXPECT_EQ(onDisk(h, fresh ? z4recCount(h) : 3, 2), typedName.trimmed()) << c.total << fresh;
+            if (!fresh) {
+                // Put back for the next case.
+                z4go(h, 3);
+                ASSERT_EQ(z4lock(h, 3), 0);
+                z4writeStr(QString::fromUtf8(kNames[2]), h, 2);
+                z4flush(h);
+                z4unlock(h);
+            }
+        }
+    }
+}
+
 TEST_F(C7Test, ANewRecordRaisesTheWriteEventsInOrderAndTheTotalLabelReachesIt)
 {
     const dbHndl h = makeKontr(3);

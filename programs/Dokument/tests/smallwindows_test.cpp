@@ -14,6 +14,7 @@
 
 #include "programs/Dokument/tests/dok_window_fixture.h"
 #include "trade/tests/trade_fixture.h"
+#include "data/tests/typed_texts.h"
 
 #include "platform/forms/testing/formtester.h"
 #include "platform/text/ini.h"
@@ -23,6 +24,7 @@
 #include "ui/T_ACCESS.h"
 #include "ui/formseam.h"
 #include "views/MV_C7.h"
+#include "views/MV_ENG7X.h"
 #include "views/MV_LL7.h"
 
 #include <QTemporaryDir>
@@ -68,6 +70,47 @@ TEST_F(DokSmallWindows, NewDocumentTakesAPlainEnter)
     EXPECT_EQ(r.HurtDetalOpt[0]->caption(), QStringLiteral("&Sprzedaży"));
     r.unload();
     dokRetail = false;
+}
+
+// The paid amount is read by the one reader: a kept amount shown as money, every typed
+// text taken as its number, or refused with the box while the window stays open.
+TEST_F(DokSmallWindows, ThePaidAmountIsReadAsEveryCellReadsIt)
+{
+    const Money toPay = Money::fromText(u"10").value();
+    QString prefilled;
+    fr7seam::onShown([&](forms::Form& w) {
+        if (auto* f = dynamic_cast<Wplata*>(&w)) prefilled = f->DbText0->text();
+    });
+    Money paid = Money::fromText(u"12.5").value();
+    fr7seam::step(QStringLiteral("Wplata key DbText(0) KEY_ESCAPE"));
+    EXPECT_EQ(Wplata_Show(toPay, true, paid), QStringLiteral("NO"));
+    EXPECT_EQ(prefilled, QStringLiteral("12,50"));
+    fr7seam::onShown(nullptr);
+    for (const TypedText& t : kTypedTexts) {
+        SCOPED_TRACE(t.text);
+        ib7seam::clearBoxes();
+        paid = Money::fromText(u"7").value();
+        if (t.text[0]) fr7seam::step(QStringLiteral("Wplata type DbText(0) ") + QString::fromUtf8(t.text));
+        fr7seam::step(QStringLiteral("Wplata key DbText(0) KEY_RETURN"));
+        if (refusedText(t)) fr7seam::step(QStringLiteral("Wplata key DbText(0) KEY_ESCAPE"));
+        const QString r = Wplata_Show(toPay, false, paid);
+        EXPECT_EQ(fr7seam::pendingSteps(), 0);
+        QStringList titles;
+        for (const auto& b : ib7seam::boxes()) titles << b.title;
+        if (refusedText(t)) {
+            EXPECT_EQ(r, QStringLiteral("NO"));
+            EXPECT_EQ(titles.join('|'),
+                      QStringLiteral("'") + QString::fromUtf8(t.text)
+                          + QStringLiteral("' nie jest liczbą dla pola Wpłata."));
+        } else {
+            EXPECT_EQ(r, QStringLiteral("OK"));
+            EXPECT_EQ(paid, Money::fromText(QString::fromLatin1(t.value)).value());
+            EXPECT_TRUE(titles.isEmpty()) << titles.join('|').toStdString();
+        }
+    }
+    // A window left with Escape over a typed text keeps DOKUMENT marked in edit (as the
+    // payment test's Escape does); the mark is taken off for the tests that follow.
+    x7stopEdit(hDokument);
 }
 
 TEST_F(DokSmallWindows, SalesKindAsksVatOrBillAndIgnoresEnter)

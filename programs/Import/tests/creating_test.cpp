@@ -234,6 +234,32 @@ TEST_F(ImpCreate, AVatInvoiceBecomesAnUnapprovedReceiptOnce)
     EXPECT_EQ(liveCount(hDokument), documentsBefore + 1);
 }
 
+// A document whose line ends in half a grosz (0,01 x 0,50): each line's value rounded once,
+// its net the sum of those values and its gross that of the sum, as the documents program
+// sums the document.
+TEST_F(ImpCreate, HalfGroszLinesGiveTheDocumentsOwnSums)
+{
+    choices = {entry(1), entry(0)};
+    ib7seam::answer(IB7_NO); // no report
+    QByteArray file = variant(5, 901);
+    file.replace("|      12,5|", "|      0,01|").replace("|         3|", "|      0,01|");
+    ASSERT_TRUE(import(file)) << lastBox().toStdString();
+    const std::int32_t rec = im_LastCreated();
+    ASSERT_GT(rec, 0);
+    const std::int32_t idf = std::int32_t(number(hDokument, rec, "IDF"));
+    Money net;
+    std::int16_t slot = 0;
+    for (std::int32_t line : live(hTowDok, "IDF", idf)) {
+        net += vat4Round(Money::fromDouble(number(hTowDok, line, "ILOSC")).value()
+                         * Money::fromDouble(number(hTowDok, line, "CENA")).value());
+        slot = std::int16_t(number(hTowDok, line, "VAT"));
+    }
+    // 0,005 is 0,01 and 12,3456 is 12,35, both at 22%.
+    EXPECT_EQ(net, Money::fromText(u"12.36").value());
+    EXPECT_EQ(Money::fromDouble(number(hDokument, rec, "SNETTO")), net);
+    EXPECT_EQ(Money::fromDouble(number(hDokument, rec, "SBRUTTO")), vat4Calc(4, slot, net));
+}
+
 TEST_F(ImpCreate, TheKindsOfTheFileAndItsLength)
 {
     using tradetest::ids::magMain;

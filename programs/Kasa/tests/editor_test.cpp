@@ -8,6 +8,7 @@
 #include "programs/Kasa/KasParam.h"
 #include "programs/Kasa/KasState.h"
 #include "programs/Kasa/tests/kasa_fixture.h"
+#include "data/tests/typed_texts.h"
 
 #include "trade/T_TRANS.h"
 #include "trade/dokfields.h"
@@ -647,6 +648,34 @@ TEST_F(KasEditor, TheFieldRulesAsTyped)
         EXPECT_EQ(ib7seam::boxes().back().title,
                   QStringLiteral("Wybrana należność znajduje się już w tabeli (w wierszu 2). Wstawienie jej po raz "
                                  "drugi nie jest możliwe..."));
+        // The sum reads every typed text by the one reader: what its plain number gives, or
+        // the box and the sum it held.
+        auto enter = [](const QString& text) {
+            evntS[0] = text;
+            evntS[1] = QString();
+            return kas__FieldChange(hKasa, 43, EVSRC_C7);
+        };
+        for (const TypedText& t : kTypedTexts) {
+            SCOPED_TRACE(t.text);
+            enter(QStringLiteral("7"));
+            ASSERT_EQ(kasDoc.sum, m(7));
+            ib7seam::clearBoxes();
+            const std::int16_t r = enter(QString::fromUtf8(t.text));
+            QStringList titles;
+            for (const auto& b : ib7seam::boxes()) titles << b.title;
+            if (refusedText(t)) {
+                EXPECT_EQ(r, 1);
+                EXPECT_EQ(kasDoc.sum, m(7));
+                EXPECT_EQ(titles.join('|'),
+                          QStringLiteral("'") + QString::fromUtf8(t.text)
+                              + QStringLiteral("' nie jest liczbą dla pola KASA.KWOTA."));
+            } else {
+                EXPECT_EQ(r, 2);
+                EXPECT_EQ(evntS[1], fm4money(fmValue(*Money::fromText(QString::fromLatin1(t.value)))));
+                EXPECT_EQ(kasDoc.sum, *Money::fromText(QString::fromLatin1(t.value)));
+                EXPECT_TRUE(titles.isEmpty());
+            }
+        }
         (void)paid;
     });
     kas__NewDoc();

@@ -258,7 +258,8 @@ TEST_F(RbMatrix, AddedGroupsAreDroppedByReadNoAndRegisteredBySave)
     EXPECT_EQ(cell(3, 0), QStringLiteral("Papier"));
     EXPECT_EQ(grid().rowHeight(4), 5000);
     EXPECT_EQ(rbParties.back().text2, QStringLiteral("0.15%"));
-    EXPECT_EQ(rbGoods.back().text2, QStringLiteral("12"));
+    // The margin typed is read as every typed number is: "12,5%" is 12,5.
+    EXPECT_EQ(rbGoods.back().text2, QStringLiteral("12,5"));
     // "=READ" and No: the question names the groups; they are gone.
     ib7seam::answer(IB7_NO);
     key(Qt::Key_F7);

@@ -6,6 +6,7 @@
 // meanwhile; two workstations correcting one settlement at once, the first save standing.
 
 #include "programs/Rozlicz/tests/save_fixture.h"
+#include "data/tests/typed_texts.h"
 
 #include "programs/Rozlicz/RozOpts.h"
 #include "programs/Rozlicz/RozViews.h"
@@ -116,6 +117,34 @@ TEST_F(RozCorrection, ACorrectionCarriesOnlyTheDifferencesAndCanBeCorrectedAgain
         forms::testing::settle();
         EXPECT_DOUBLE_EQ(field(row, T_DOKOR), c.shouldBe);
     }
+    // Every typed text by the one reader: what its plain number gives within the limits
+    // (whole units, 0 .. 5), or the box and the quantity the cell held.
+    for (const TypedText& t : kTypedTexts) {
+        SCOPED_TRACE(t.text);
+        typeCell(drive, row, T_DOKOR, QStringLiteral("3"));
+        drive.key(Qt::Key_Down);
+        forms::testing::settle();
+        ASSERT_DOUBLE_EQ(field(row, T_DOKOR), 3);
+        ib7seam::clearBoxes();
+        // An empty cell typed as a blank (the driver opens the cell with the first key).
+        typeCell(drive, row, T_DOKOR, t.text[0] ? QString::fromUtf8(t.text) : QStringLiteral(" "));
+        drive.key(Qt::Key_Down);
+        forms::testing::settle();
+        const double value = refusedText(t) ? 3 : std::clamp(std::round(std::atof(t.value)), 0.0, 5.0);
+        EXPECT_DOUBLE_EQ(field(row, T_DOKOR), value);
+        const QStringList boxes = titles();
+        if (refusedText(t)) {
+            ASSERT_EQ(boxes.size(), 1) << boxes.join('|').toStdString();
+            EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("'") + QString::fromUtf8(t.text)
+                                            + QStringLiteral("' nie jest liczbą dla pola ROZTMP.")))
+                << boxes[0].toStdString();
+        } else {
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+        }
+    }
+    typeCell(drive, row, T_DOKOR, QStringLiteral("3"));
+    drive.key(Qt::Key_Down);
+    forms::testing::settle();
     const std::int32_t corrected = g4rowRecNo(rozLinesTable, row);
     z4go(hRozTmp, corrected);
     const std::int32_t lotIdf = z4readLong(hRozTmp, RT_IDF);

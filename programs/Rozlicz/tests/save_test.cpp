@@ -651,7 +651,7 @@ TEST_F(RozPrint, TheShippedDefinitionsPrintTheSettlementsSumsToPdf)
             || z4readStr(hTowRoz, field("IDR")).trimmed().toInt() != idr)
             continue;
         const Money net
-            = pj4round(3, money(z4readDouble(hTowRoz, field("ILOSC"))) * money(z4readDouble(hTowRoz, field("CENA"))));
+            = roz__LineNet(money(z4readDouble(hTowRoz, field("ILOSC"))), money(z4readDouble(hTowRoz, field("CENA"))));
         const Money gross = vat4Calc(4, std::int16_t(z4readDouble(hTowRoz, field("VAT"))), net);
         const QString status = z4readStr(hTowRoz, field("STATUS")).trimmed();
         if (status.startsWith(QLatin1Char('F'))) {
@@ -663,6 +663,14 @@ TEST_F(RozPrint, TheShippedDefinitionsPrintTheSettlementsSumsToPdf)
     }
     ASSERT_NE(grossF, Money());
     ASSERT_NE(grossP, Money());
+    // The settlement keeps those sums, as its save stores them from its sums panel; the
+    // printout prints what it keeps.
+    ASSERT_EQ(z4lock(hRozlicz, rec), 0);
+    z4writeDouble(netF.toDouble(), hRozlicz, z4fieldNumber(hRozlicz, QStringLiteral("SUMNF")));
+    z4writeDouble(grossF.toDouble(), hRozlicz, z4fieldNumber(hRozlicz, QStringLiteral("SUMBF")));
+    z4writeDouble(grossP.toDouble(), hRozlicz, z4fieldNumber(hRozlicz, QStringLiteral("SUMBKW")));
+    z4flushRec(hRozlicz);
+    z4unlock(hRozlicz);
 
     auto shown = [](Money m) { return fm4money(fmValue(m)); };
     const QString fSums

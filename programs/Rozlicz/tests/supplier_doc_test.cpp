@@ -112,6 +112,68 @@ protected:
     }
 };
 
+// Settlements whose F lines end in half a grosz: each line's value rounded once to the
+// hundredth (half to even), and the lines grid, the sums panel, the sums the form's save
+// stores (roz__LastSums) and the supplier's document made from it all carry the sum of
+// those values.
+TEST_F(RozSupplierDoc, HalfGroszLinesGiveOneSumShownStoredAndCarriedOn)
+{
+    start();
+    vat4SetRate(1, QStringLiteral("23%"), Money::fromWhole(23), true);
+    struct Case {
+        double qty, price;
+        const char* line; // each F line's value
+    };
+    const Case cases[] = {{0.5, 2.01, "1.00"}, {2.505, 1.99, "4.98"}, {0.005, 0.99, "0.00"}};
+    int n = 0;
+    for (const Case& c : cases) {
+        RozSave s = roz__SaveFromLots(fl4.branchId, kMany, 1, kDate);
+        s.nonZeroOnly = true;
+        for (RozSaveLine& l : s.lines) {
+            l.qty = Money();
+            l.vat = 1;
+            if (l.idf == 201 || l.idf == 203) l.qty = qty(c.qty), l.cena = qty(c.price);
+            if (l.idf == 202) l.qty = qty(3), l.cena = qty(2);
+        }
+        ASSERT_EQ(roz__Save(s), ROZ_SAVED) << titles().join('|').toStdString();
+        g4refreshFrom(rozListTable, 0);
+        forms::testing::settle();
+        if (RozView.mode != 0) command(QStringLiteral("=VIEWROZ"));
+        roz__Show(recOf(s.idr));
+        forms::testing::settle();
+        const Money line = Money::fromText(QString::fromLatin1(c.line)).value(), sum = line + line;
+        const Money gross = vat4Calc(4, 1, line);
+        RozTblFrm& w = window();
+        const RozSums& sums = roz__LastSums();
+        EXPECT_EQ(sums.netF, sum) << c.line;
+        EXPECT_EQ(sums.grossF, gross + gross) << c.line;
+        EXPECT_EQ(w.LSum[1]->caption(), fm4money(fmValue(sum))) << c.line;
+        EXPECT_EQ(w.LSum[4]->caption(), fm4money(fmValue(gross + gross))) << c.line;
+        int fLines = 0;
+        for (int row = w.DTable2->fixedRows(); row < w.DTable2->rows(); ++row) {
+            if (cell(row, 25) != fm4money(fmValue(line)) || cell(row, 27) != fm4money(fmValue(gross))) continue;
+            ++fLines;
+        }
+        EXPECT_EQ(fLines, 2) << c.line;
+        // The supplier's document made from it.
+        const QString number = QStringLiteral("FV %1/2027").arg(++n);
+        fr7seam::enable();
+        fr7seam::step(QStringLiteral("AskDokDost type DDText(0) ") + number);
+        fr7seam::step(QStringLiteral("AskDokDost command =OK"));
+        documentFor(s.idr);
+        bool found = false;
+        for (std::int32_t d : supplierDocs()) {
+            z4go(hDokument, d);
+            if (z4readStr(hDokument, F_DK_NUMER) != number) continue;
+            found = true;
+            EXPECT_EQ(Money::fromDouble(z4readDouble(hDokument, F_DK_SNETTO)), sum) << c.line;
+            EXPECT_EQ(Money::fromDouble(z4readDouble(hDokument, F_DK_SBRUTTO)), gross + gross) << c.line;
+        }
+        EXPECT_TRUE(found) << c.line << titles().join('|').toStdString();
+        fr7seam::disable();
+    }
+}
+
 TEST_F(RozSupplierDoc, TheDocumentOfASettlementInvoicesItsFLinesOnce)
 {
     start();

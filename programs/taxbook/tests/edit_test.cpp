@@ -6,6 +6,7 @@
 #include "programs/taxbook/TbEdit.h"
 #include "programs/taxbook/tests/tb_fixture.h"
 #include "programs/taxbook/tests/tb_grid.h"
+#include "data/tests/typed_texts.h"
 
 #include "uiext/AA_MEMO.h"
 
@@ -182,6 +183,25 @@ TEST_F(TbEditTest, TypedCellsBecomeWhatTheLedgerKeeps)
             EXPECT_EQ(text(row, f), want) << c.field << " typed " << c.typed << ", field " << f;
     }
     forms::testing::FormDriver(window()).screenshot(QStringLiteral("taxbook_edit_typed_row"));
+    // The money cells read every typed text by the one reader: a text that is no number is
+    // refused with the box naming the field and the cell keeps what it held.
+    ib7seam::enable();
+    ib7seam::setDefault(IB7_OK);
+    for (const int f : {15, 27}) {
+        for (const TypedText& t : kTypedTexts) {
+            type(row, f, QStringLiteral("7"));
+            ib7seam::clearBoxes();
+            type(row, f, QString::fromUtf8(t.text));
+            const QString want
+                = refusedText(t) ? QStringLiteral("7,00") : fm4money(*Money::fromText(QString::fromLatin1(t.value)));
+            EXPECT_EQ(text(row, f), want) << f << " typed '" << t.text << "'";
+            const QString box = QStringLiteral("'") + QString::fromUtf8(t.text)
+                + QStringLiteral("' nie jest liczbą dla pola ") + dbTableName(hKpir).trimmed() + QLatin1Char('.')
+                + dbFldName(hKpir, f).trimmed() + QLatin1Char('.');
+            EXPECT_EQ(boxTitles(), refusedText(t) ? box : QString()) << f << " typed '" << t.text << "'";
+        }
+    }
+    ib7seam::setDefault(IB7_YES);
 }
 
 // A new entry typed and the row left: numbered after the month's last entry, its fields

@@ -2342,10 +2342,20 @@ TEST_F(TwLayout, TypedCellsConvertedOrRefused)
         {F_KODPAS, "N03", "000123", "000123",
          "Podany kod kreskowy nie może zostać przyjęty gdyż pokrywa się z numerem towaru 'Towar 03'."},
         {F_CENA, "-5", "0", "0", ""}, // the money format shows a zero as "0"
+        // Every typed text by the one reader: its number, or the box and the price held.
+        {F_CENA, "12,5.", "12,50", "12,50", ""},
+        {F_CENA, "1.000,00", "1 000,00", "1 000,00", ""},
+        {F_CENA, "12,5%", "12,50", "12,50", ""},
+        {F_CENA, "12,,5", "12,50", "12,50", "'12,,5' nie jest liczbą dla pola TOW_HURT.CENA."},
+        {F_CENA, "1.5.2024", "12,50", "12,50", "'1.5.2024' nie jest liczbą dla pola TOW_HURT.CENA."},
+        {F_CENA, "abc", "12,50", "12,50", "'abc' nie jest liczbą dla pola TOW_HURT.CENA."},
         {F_CENA, "2,50", "2,50", "2,50", ""},
         {F_MARZA, "100", "99", "99", ""},
         {F_MARZA, "1,245", "1,24", "1,24", ""}, // hundredths, a half to the even one
         {F_MARZA, "1,235", "1,24", "1,24", ""},
+        {F_MARZA, "12,5%", "12,5", "12,5", ""},
+        {F_MARZA, "12,,5", "12,5", "12,5", "'12,,5' nie jest liczbą dla pola TOW_HURT.MARZA."},
+        {F_MARZA, "abc", "12,5", "12,5", "'abc' nie jest liczbą dla pola TOW_HURT.MARZA."},
     };
     fbm7load();
     dictionaryAndProducer();

@@ -4,6 +4,7 @@
 // the request handler, the stop window and a source library loaded by name.
 #include "report/engine/report_builder.h"
 #include "report/engine/report_engine.h"
+#include "report/engine/report_feeds.h"
 
 #include "platform/engine/c4.h"
 #include "platform/text/cp1250.h"
@@ -977,6 +978,52 @@ TEST(ReportEngineArgs, ArgumentsAndPartsOfRequestTexts)
         pos += length;
     }
     EXPECT_EQ((std::vector<std::string>{"Nr ", "{A->B}", " z ", "{C}"}), parts);
+}
+
+// A numeric field holding no number (the asterisks another program writes for a value too
+// wide for the field) reads as 0 and is told to the program on every read, with the
+// table, the record, the field and the stored text; a number is told nothing.
+struct Unreadable {
+    std::string table, field, text;
+    long record;
+};
+std::vector<Unreadable> g_unreadable;
+
+TEST(ReportFeed, AStoredNumberThatIsNoNumberIsToldOnEveryRead)
+{
+    QTemporaryDir dir;
+    CODE4* c = d4init_v();
+    DATA4* t = c->create(dir.filePath("DOKUMENT.DBF").toStdString(), {{"ILEPOZ", 'N', 3, 0}, {"SUMA", 'N', 8, 2}});
+    ASSERT_NE(t, nullptr);
+    t->setAlias("DOKUMENT");
+    Folder::add(t, {{"ILEPOZ", "***"}, {"SUMA", "0.00"}});
+    Folder::add(t, {{"ILEPOZ", "  7"}, {"SUMA", "********"}});
+    g_unreadable.clear();
+    rkfeed::setFeedUnreadableNumber(
+        [](const std::string& table, long record, const std::string& field, const std::string& text) {
+            g_unreadable.push_back({table, field, text, record});
+        });
+    {
+        rkfeed::CCbFeedTable feed(t);
+        ASSERT_EQ(feed.Go(1), 0);
+        vq_variant zero, v;
+        ASSERT_TRUE(feed.field("SUMA", zero));
+        ASSERT_TRUE(feed.field("ILEPOZ", v));
+        EXPECT_TRUE(v == zero);
+        ASSERT_TRUE(feed.field("ILEPOZ", v)); // every read
+        ASSERT_EQ(feed.Go(2), 0);
+        ASSERT_TRUE(feed.field("ILEPOZ", v));
+        ASSERT_TRUE(feed.field("SUMA", v));
+        ASSERT_EQ(g_unreadable.size(), 3u);
+        EXPECT_EQ(g_unreadable[0].table, "DOKUMENT");
+        EXPECT_EQ(g_unreadable[0].record, 1);
+        EXPECT_EQ(g_unreadable[0].field, "ILEPOZ");
+        EXPECT_EQ(g_unreadable[0].text, "***");
+        EXPECT_EQ(g_unreadable[2].record, 2);
+        EXPECT_EQ(g_unreadable[2].field, "SUMA");
+    }
+    rkfeed::setFeedUnreadableNumber(nullptr);
+    code4initUndo(c);
 }
 
 } // namespace enginetest
