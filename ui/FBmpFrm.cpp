@@ -16,9 +16,9 @@ struct StripFile {
 };
 constexpr StripFile kStrips[] = {
     // Fast icons, one row each: search, sort, new, delete, columns, filter, view,
-    // print, close, table, edit, new document; columns normal, mouse-pressed,
-    // key-pressed, highlighted.
-    {0, "icons.png", 12, 4},
+    // print, close, table, edit, new document, insert a column, remove a column; columns
+    // normal, mouse-pressed, key-pressed, highlighted.
+    {0, "icons.png", 14, 4},
     // Image buttons of the small windows: OK, Anuluj, Drukuj, Nowy, Zapisz, Skasuj.
     {1, "buttons.png", 6, 4},
     // The first-record (row 0) and last-record (row 1) buttons beside a grid's skip bar.

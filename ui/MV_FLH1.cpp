@@ -378,7 +378,14 @@ QPointer<Form> g_activateForm;
 
 void ft7activate()
 {
-    if (!g_activateForm) g_activateForm = Screen::activeForm();
+    if (!g_activateForm) {
+        // A modal window active at the first ACTIVATE comes and goes: the form it stands for
+        // is the one to remember.
+        Form* active = Screen::activeForm();
+        while (active && active->owner() && active->window()->windowModality() != Qt::NonModal)
+            active = active->owner();
+        g_activateForm = active;
+    }
     Form* f = g_activateForm.data();
     if (!f) return;
     auto quiet = [](auto&& body) {
@@ -401,6 +408,14 @@ void ft7activate()
         if (left != f->left() || top != f->top()) f->move(left, top);
     });
     quiet([&] { ut7bringToFront(*f); });
+    // A modal window in use stands in front of the form raised, with the keyboard.
+    quiet([&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == f->window() || !modal->isVisible()) return;
+        forms::raiseWindow(modal);
+        forms::activateWindow(modal);
+        forms::bringToFront(modal);
+    });
 }
 
 // --- The lesson box ------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <deque>
@@ -412,7 +413,8 @@ QString placesText()
         const QPoint o = w->mapToGlobal(QPoint(0, 0));
         out += QStringLiteral("form\t") + f->name() + tab + oneLine(f->caption()) + tab + QString::number(o.x()) + tab
             + QString::number(o.y()) + tab + QString::number(w->width()) + tab + QString::number(w->height()) + tab
-            + (w->isActiveWindow() ? QLatin1Char('1') : QLatin1Char('0')) + QLatin1Char('\n');
+            + (w->isActiveWindow() ? QLatin1Char('1') : QLatin1Char('0')) + tab
+            + QString::number(w->windowHandle() ? w->windowHandle()->winId() : 0) + QLatin1Char('\n');
         for (forms::Control* c : f->controls()) {
             // A menu title where it stands on the menu bar, an item while its menu is open.
             if (auto* m = qobject_cast<forms::Menu*>(c)) {

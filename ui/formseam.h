@@ -98,7 +98,7 @@ bool run(forms::Form& form);
 // appended: "places.Dokument") is rewritten (whole, by a rename) whenever
 // what it would hold changes, checked five times a second. One line per visible window and
 // per visible control on it, tab-separated, places in screen pixels:
-//   form\t<form>\t<caption>\t<x>\t<y>\t<width>\t<height>\t<active 0/1>
+//   form\t<form>\t<caption>\t<x>\t<y>\t<width>\t<height>\t<active 0/1>\t<X window id, 0 off X>
 //   control\t<form>\t<name>\t<index>\t<command>\t<enabled 0/1>\t<x>\t<y>\t<width>\t<height>\t<text>
 //   grid\t<form>\t<name>\t<index>\t<top row>\t<fixed rows>\t<rows>\t<row tops>\t<column lefts>
 //   cells\t<form>\t<name>\t<index>\t<row>\t<text of column 0>\t<text of column 1>...

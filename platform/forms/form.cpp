@@ -473,12 +473,17 @@ void Form::doShow(bool activate, int modal)
     if (!self || !loaded_) return; // Load unloaded the form again
     const bool wasVisible = window_->isVisible();
     if (modal && !wasVisible) window_->setWindowModality(Qt::ApplicationModal);
+    // A modal window (shown modally here, or made modal by its caller, as the message box is)
+    // stands for the form it interrupts: the window manager must never stack that one over it.
+    const bool standsFor = !wasVisible && window_->windowModality() != Qt::NonModal;
+    if (standsFor) owner_ = ownerOfModal();
     window_->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     if (!wasVisible) awaitWithdrawal(window_.get());
     showing_ = true;
     window_->show();
     showing_ = false;
     if (!self) return;
+    if (standsFor && owner_) setTransientFor(window_.get(), owner_->window());
     applyOuterSize();
     if (!self) return;
     if (activate) {
@@ -502,6 +507,20 @@ void Form::doShow(bool activate, int modal)
         }
         window_->setWindowModality(Qt::NonModal);
     }
+}
+
+Form* Form::ownerOfModal() const
+{
+    // The form the user was in; else (the keyboard between windows) a shown form of the
+    // program that no modal window holds.
+    auto usable = [this](Form* f) { return f && f != this && f->window_->isVisible(); };
+    if (Form* active = Screen::activeForm(); usable(active)) return active;
+    if (Form* active = formOfWindow(QApplication::activeWindow()); usable(active)) return active;
+    // A modal window standing (a box asked from a window that has just closed over it).
+    if (Form* modal = formOfWindow(QApplication::activeModalWidget()); usable(modal)) return modal;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (Form* f = formOfWindow(w); usable(f) && w->windowModality() == Qt::NonModal) return f;
+    return nullptr;
 }
 
 void Form::hide()

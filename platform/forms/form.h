@@ -17,6 +17,7 @@
 #include "platform/forms/control.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <functional>
@@ -77,6 +78,10 @@ bool keyboardInTransit();
 // nothing off an X server.
 void setInputArea(QWidget* w, const QRect& area);
 void setWholeInputArea(QWidget* w);
+// On an X server: marks a shown top-level window as standing for `owner` (WM_TRANSIENT_FOR),
+// so that the window manager keeps it over its owner, raises it with its owner and never
+// stacks the owner over it. Does nothing off an X server or without an owner.
+void setTransientFor(QWidget* w, QWidget* owner);
 // Called before a modal form waits for the user (the data layer lets its short-term
 // holds go there, so that other workstations never wait on a person).
 void setBeforeModalWait(void (*hook)());
@@ -181,6 +186,9 @@ public:
     // Visible = True shows the form modeless (loading it when needed); False hides it.
     void setVisible(bool v);
     bool isModal() const { return modalLoop_ != nullptr; }
+    // The form a modal form stands for: the one active (or else shown) when it was shown
+    // modally; null for a form never shown modally or shown with no other form on screen.
+    Form* owner() const { return owner_.data(); }
     bool isActive() const;
 
     // The window and its client area (where controls live).
@@ -235,6 +243,7 @@ private:
     void controlGone(Control* c);
 
     void doShow(bool activate, int modal);
+    Form* ownerOfModal() const;
     int menuHeight() const;
     void applyOuterSize();
     void fitToScreen();
@@ -264,6 +273,7 @@ private:
     Color backColor_ = sysColor::ButtonFace;
     int lastClientW_ = -1, lastClientH_ = -1;
     QEventLoop* modalLoop_ = nullptr;
+    QPointer<Form> owner_;
     bool clientPressed_ = false;
     bool showing_ = false;
     bool destroying_ = false;

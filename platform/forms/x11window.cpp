@@ -18,6 +18,7 @@
 #include <QThread>
 #include <QWidget>
 
+#include <QWindow>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
@@ -123,6 +124,20 @@ void bringToFront(QWidget* w)
     e.data.data32[2] = XCB_NONE;
     xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&e));
+    xcb_flush(c);
+}
+
+void setTransientFor(QWidget* w, QWidget* owner)
+{
+    if (!w || !owner || !w->isWindow() || !w->windowHandle()) return;
+    QWidget* top = owner->window();
+    if (!top || top == w || !top->windowHandle()) return;
+    xcb_connection_t* c = xConnection();
+    if (!c) return;
+    // The platform window's own id: a window made anew (other flags) may keep an old widget id.
+    const auto parent = xcb_window_t(top->windowHandle()->winId());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(w->windowHandle()->winId()), XCB_ATOM_WM_TRANSIENT_FOR,
+                        XCB_ATOM_WINDOW, 32, 1, &parent);
     xcb_flush(c);
 }
 

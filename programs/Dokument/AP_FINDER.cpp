@@ -310,8 +310,7 @@ QString fnd__CellText(int field)
             if (!g.rowTyp.startsWith(QLatin1Char('Z'))) {
                 // An unapproved document shows when it was saved.
                 const QString ge = z4readStr(h, F_DOK_GE);
-                first = QLatin1Char('(') + QString::number(ut7unpackNum(ge.left(1))) + QLatin1Char(':')
-                    + QString::number(ut7unpackNum(ge.mid(1))) + QLatin1Char(')');
+                first = QLatin1Char('(') + fnd__SaveTimeText(ge) + QLatin1Char(')');
             } else {
                 first = dateOf(h, F_DOK_DATA);
             }
@@ -326,6 +325,13 @@ QString fnd__CellText(int field)
         case 76: return df4kindText(z4readStr(h, F_DOK_RDOK), 1);
         default: return QString();
     }
+}
+
+QString fnd__SaveTimeText(const QString& ge)
+{
+    // The hour and the minute packed one character each: 23:00, 9:05.
+    return QString::number(ut7unpackNum(ge.left(1))) + QLatin1Char(':')
+        + QStringLiteral("%1").arg(ut7unpackNum(ge.mid(1)), 2, 10, QLatin1Char('0'));
 }
 
 void fnd__LayoutColumns(forms::Form& form)

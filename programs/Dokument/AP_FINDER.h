@@ -45,6 +45,8 @@ std::int16_t fnd__ListHandle();
 void fnd__ListInit();
 // The display texts of the virtual fields 45 and 70 to 76 of DOKUMENT's current record.
 QString fnd__CellText(int field);
+// The save time of an unapproved document (its GE field) as the lists show it: "23:00".
+QString fnd__SaveTimeText(const QString& ge);
 void fnd__ShowList();
 void fnd__ShowDokPanel();
 bool fnd__IsListShown();

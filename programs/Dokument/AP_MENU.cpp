@@ -461,8 +461,7 @@ QString app_EditInfoText()
         + QStringLiteral(" dokument: ") + nl + name(kw) + nl + nl
         + QStringLiteral("Sygnatura osoby ostanio edytującej dokument: ") + nl + name(km) + nl + nl
         + QStringLiteral("Data ostaniej modyfikacji: ") + (day > 0 ? fm4dateShort(fmValue(day)) : QString())
-        + QStringLiteral("  (") + QString::number(ut7unpackNum(ge.left(1))) + QLatin1Char(':')
-        + QString::number(ut7unpackNum(ge.mid(1))) + QStringLiteral(")") + nl + QStringLiteral("Liczba edycji: ")
+        + QStringLiteral("  (") + fnd__SaveTimeText(ge) + QStringLiteral(")") + nl + QStringLiteral("Liczba edycji: ")
         + QString::number(check.mid(1).trimmed().toInt());
 }
 

@@ -79,13 +79,34 @@ const Balloon kDokument[] = {
     {74, "Magazyn docelowy", 2000, "Magazyn, do którego idzie towar; wpisz początek nazwy, aby wybrać z listy."},
     {75, "Numer dokumentu źródłowego", 3000,
      "Numer dokumentu, na podstawie którego powstaje ten dokument, np. faktury dostawcy."},
-    // The kind tabs.
+    // The kind tabs (each tab's number is set with its kind when its pocket opens).
+    {101, "Dokumenty zakupu", 1900, "Przełącza okno na dokumenty tego rodzaju."},
+    {103, "Korekty zakupów", 1800, "Przełącza okno na dokumenty tego rodzaju."},
+    {105, "Zamówienia dla dostawców", 2700, "Przełącza okno na dokumenty tego rodzaju."},
+    {106, "Protokoły likwidacji", 2300, "Przełącza okno na dokumenty tego rodzaju."},
+    {107, "Spisy z natury", 1700, "Przełącza okno na dokumenty tego rodzaju."},
+    {108, "Korekty magazynu", 1900, "Przełącza okno na dokumenty tego rodzaju."},
+    {109, "Informacje o przecenach", 2600, "Przełącza okno na dokumenty tego rodzaju."},
     {110, "Rodzaje dokumentów", 2300, "Zakładki rodzajów dokumentów otwartej szuflady."},
     {111, "Rodzaj dokumentu (Ctrl+F1, Ctrl+F2)", 3700, "Przełącza okno na dokumenty tego rodzaju."},
     {112, "Rodzaj dokumentu (Ctrl+F3)", 2900, "Przełącza okno na dokumenty tego rodzaju."},
     {113, "Rodzaj dokumentu (Ctrl+F4)", 2900, "Przełącza okno na dokumenty tego rodzaju."},
     {114, "Rodzaj dokumentu (Ctrl+F5)", 2900, "Przełącza okno na dokumenty tego rodzaju."},
     {115, "Rodzaj dokumentu (Ctrl+F6)", 2900, "Przełącza okno na dokumenty tego rodzaju."},
+    {116, "Korekty paragonów", 2000, "Przełącza okno na dokumenty tego rodzaju."},
+    {117, "Zamówienia od klientów", 2500, "Przełącza okno na dokumenty tego rodzaju."},
+    {121, "Dokumenty PZ", 1500, "Przełącza okno na dokumenty tego rodzaju."},
+    {122, "Dokumenty PC", 1500, "Przełącza okno na dokumenty tego rodzaju."},
+    {123, "Zwroty ZZ", 1500, "Przełącza okno na dokumenty tego rodzaju."},
+    {124, "Zwroty ZO", 1500, "Przełącza okno na dokumenty tego rodzaju."},
+    {125, "Dokumenty PW", 1500, "Przełącza okno na dokumenty tego rodzaju."},
+    {126, "Dokumenty MP", 1500, "Przełącza okno na dokumenty tego rodzaju."},
+    {131, "Dokumenty WZ", 1500, "Przełącza okno na dokumenty tego rodzaju."},
+    {132, "Zwroty do dostawców", 2200, "Przełącza okno na dokumenty tego rodzaju."},
+    {133, "Zwroty do centrali", 2100, "Przełącza okno na dokumenty tego rodzaju."},
+    {134, "Dokumenty RW", 1500, "Przełącza okno na dokumenty tego rodzaju."},
+    {135, "Dokumenty MR", 1500, "Przełącza okno na dokumenty tego rodzaju."},
+    {136, "Dokumenty RO", 1500, "Przełącza okno na dokumenty tego rodzaju."},
     // The settings windows and the small windows.
     {160, "Zapisz ustawienia (Enter)", 2700, "Zapisuje opcje pracy z dokumentami."},
     {161, "Anuluj (Esc)", 1500, "Zamyka okno bez zmiany ustawień."},
@@ -214,6 +235,13 @@ const Balloon kSolvshell[] = {
     {29, "Diagnostyka baz danych (*)", 3200, "Sprawdza poprawność tabel danych."},
 };
 
+// The goods program: the icons of its column set.
+const Balloon kTowary[] = {
+    {49, "Wstaw kolumnę (Ctrl+W)", 2500, "Wstawia kolumnę do widoku tabeli."},
+    {50, "Usuń kolumnę (Ctrl+U)", 2400,
+     "Usuwa bieżącą kolumnę z widoku tabeli, bez pytania; F6 przywraca zestaw kolumn."},
+};
+
 const Balloon kReportdesk[] = {
     // The preview's icons.
     {11, "Poprzednia strona (PgUp)", 2600, "Pokazuje poprzednią stronę raportu."},
@@ -274,6 +302,7 @@ int main(int argc, char** argv)
     const bool ok = write(folder + QStringLiteral("/Dokument.FLH"), kDokument, std::size(kDokument))
         && write(folder + QStringLiteral("/Kasa.FLH"), kKasa, std::size(kKasa))
         && write(folder + QStringLiteral("/Solvshell.FLH"), kSolvshell, std::size(kSolvshell))
+        && write(folder + QStringLiteral("/towary.FLH"), kTowary, std::size(kTowary))
         && write(folder + QStringLiteral("/reportdesk.FLH"), kReportdesk, std::size(kReportdesk));
     return ok ? 0 : 1;
 }

@@ -173,6 +173,28 @@ void columns(QPainter& p, const QRectF& r)
     p.drawLine(at(r, 0.64, 0.5), at(r, 0.64, 0.8));
 }
 
+// A table with its middle column marked, and a sign: a column put in (plus) or taken out (minus).
+void columnSign(QPainter& p, const QRectF& r, bool plus)
+{
+    p.setPen(QPen(kDark, 1));
+    p.setBrush(Qt::white);
+    const QRectF t(at(r, 0.02, 0.06), QSizeF(r.width() * 0.74, r.height() * 0.78));
+    p.drawRect(t);
+    p.fillRect(QRectF(t.topLeft(), QSizeF(t.width(), t.height() * 0.22)), QColor(0, 0, 160));
+    p.fillRect(QRectF(at(r, 0.27, 0.24), QSizeF(r.width() * 0.24, r.height() * 0.6)), QColor(255, 230, 140));
+    p.drawLine(at(r, 0.27, 0.06), at(r, 0.27, 0.84));
+    p.drawLine(at(r, 0.51, 0.06), at(r, 0.51, 0.84));
+    const QColor c = plus ? QColor(0, 140, 0) : QColor(200, 0, 0);
+    const QPointF m = at(r, 0.74, 0.74);
+    const double k = r.width() * 0.22;
+    p.setPen(QPen(c.darker(150), 1));
+    p.setBrush(Qt::white);
+    p.drawEllipse(m, k, k);
+    p.setPen(QPen(c, 3, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(QPointF(m.x() - k * 0.6, m.y()), QPointF(m.x() + k * 0.6, m.y()));
+    if (plus) p.drawLine(QPointF(m.x(), m.y() - k * 0.6), QPointF(m.x(), m.y() + k * 0.6));
+}
+
 void funnel(QPainter& p, const QRectF& r)
 {
     QPolygonF f(
@@ -1026,6 +1048,8 @@ int main(int argc, char** argv)
             page(p, r);
             star(p, at(r, 0.3, 0.7), r.width() * 0.28, QColor(0, 200, 120));
         },
+        [](QPainter& p, const QRectF& r) { columnSign(p, r, true); },
+        [](QPainter& p, const QRectF& r) { columnSign(p, r, false); },
     };
     const std::vector<Glyph> buttons = {
         labelled([green](QPainter& p, const QRectF& r) { tick(p, r, green, 3); }, QStringLiteral("OK")),

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
@@ -74,12 +75,14 @@ public:
     }
     void start(const QStringList& args, const QStringList& env = {})
     {
-        PeerProcess::start(QStringLiteral("dde_peer"), args, env);
+        PeerProcess::start(program.isEmpty() ? QStringLiteral("dde_peer") : program, args, env);
     }
     // The next line that begins with prefix ("" when the peer ended or the guard ran out).
     QString waitLine(const QString& prefix) { return PeerProcess::waitLine(prefix, kGuardMs); }
 
     QString path;
+    // The program's path; dde_peer beside the tests when empty.
+    QString program;
 };
 
 // Changes the process's user before exec (the nobody user of Debian).
@@ -87,6 +90,38 @@ void becomeNobody()
 {
     ::setgroups(0, nullptr);
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(97);
+}
+
+// True when a user who is neither the owner nor in the group can run the file: every
+// folder above it searchable by others, the file executable by them.
+bool othersCanRun(const QString& path)
+{
+    struct stat sb { };
+    if (::stat(QFile::encodeName(path).constData(), &sb) != 0 || !(sb.st_mode & S_IXOTH)) return false;
+    for (QDir dir = QFileInfo(path).absoluteDir();; dir.cdUp()) {
+        if (::stat(QFile::encodeName(dir.absolutePath()).constData(), &sb) != 0 || !(sb.st_mode & S_IXOTH))
+            return false;
+        if (dir.isRoot()) return true;
+    }
+}
+
+// The peer program as another user can run it: the one beside the tests when their folder
+// is open to others, otherwise a copy in an open temporary folder (a checkout may stand in a
+// folder closed to others, as a home folder may be). Empty, with the reason, when neither is.
+QString peerForAnotherUser(QTemporaryDir& open, QString& why)
+{
+    const QString peer = testsupport::PeerProcess::testProgram(QStringLiteral("dde_peer"));
+    if (othersCanRun(peer)) return peer;
+    const QString copy = open.path() + QStringLiteral("/dde_peer");
+    if (!open.isValid() || ::chmod(QFile::encodeName(open.path()).constData(), 0755) != 0 || !QFile::copy(peer, copy)
+        || !QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOther | QFileDevice::ReadOther)
+        || !othersCanRun(copy)) {
+        why = QStringLiteral("the peer %1 stands in a folder closed to other users, and no copy could be put "
+                             "where uid 65534 can run it (%2)")
+                  .arg(peer, open.path());
+        return {};
+    }
+    return copy;
 }
 
 class Dde : public ::testing::Test {
@@ -1005,7 +1040,11 @@ TEST_F(Dde, ClientOfAnotherUserIsRefusedByTheServer)
     ::chmod(QFile::encodeName(dde::socketFolder()).constData(), 0755);
     ::chmod(QFile::encodeName(s.path()).constData(), 0777);
 
+    QTemporaryDir open(QDir::tempPath() + QStringLiteral("/dde-peer-XXXXXX"));
+    QString why;
     Peer other;
+    other.program = peerForAnotherUser(open, why);
+    if (other.program.isEmpty()) GTEST_SKIP() << why.toStdString();
     other.process().setChildProcessModifier(becomeNobody);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
@@ -1029,7 +1068,11 @@ TEST_F(Dde, ServerOfAnotherUserIsRefusedByTheClient)
     ::chmod(QFile::encodeName(otherRun).constData(), 0700);
     ASSERT_EQ(::chown(QFile::encodeName(otherRun).constData(), 65534, 65534), 0);
 
+    QTemporaryDir open(QDir::tempPath() + QStringLiteral("/dde-peer-XXXXXX"));
+    QString why;
     Peer other;
+    other.program = peerForAnotherUser(open, why);
+    if (other.program.isEmpty()) GTEST_SKIP() << why.toStdString();
     other.process().setChildProcessModifier(becomeNobody);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherRun);

@@ -36,6 +36,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 // --- The viewed list without tables -------------------------------------------------------
@@ -227,7 +229,11 @@ TEST_F(DokFinder, CellTextsOfTheListColumns)
               QStringLiteral("Netto:  ") + fm4money(fmValue(0.0)) + QStringLiteral("\r\nBrutto: ")
                   + fm4money(fmValue(0.0)));
     // Column 74 of an unapproved document: its save time, then the day it was saved.
-    EXPECT_EQ(wc[3], QStringLiteral("(9:5)\r\n(") + fm4dateText(QStringLiteral("20240116")) + QLatin1Char(')'));
+    EXPECT_EQ(wc[3], QStringLiteral("(9:05)\r\n(") + fm4dateText(QStringLiteral("20240116")) + QLatin1Char(')'));
+    // The minutes in two digits at every hour, as the document's information shows them too.
+    for (const auto& [hour, minute, shown] :
+         {std::tuple{23, 0, "23:00"}, std::tuple{0, 7, "0:07"}, std::tuple{12, 30, "12:30"}})
+        EXPECT_EQ(fnd__SaveTimeText(QString(QChar(48 + hour)) + QChar(48 + minute)), QString::fromLatin1(shown));
     EXPECT_EQ(wc[4], fm4dateText(QStringLiteral("20240116")));
     EXPECT_EQ(wc[6], QStringLiteral("(niezatwierdzony)"));
     const QStringList mc = cells(mm);

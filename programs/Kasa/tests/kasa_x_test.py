@@ -11,7 +11,10 @@ cancels: the cash and documents tables stay as they were. Saved again with Ctrl+
 stands on the new KP. Ctrl+S shows the cash state of ANNA's station on the demo's last day,
 as her KP and KW of that day add up; [K] and 50 confirmed grow it by 50; in the order by
 stations and days the correction's row ("Got", "(nd)") is refused F5 without right 87; Ctrl+K
-in a new document shows the customer's balances. "Koniec" on the bar ends the suite and the
+in a new document shows the customer's balances. The modal windows (the cash state, the
+correction over it, the refusal's box) stand in front of the window they interrupt: each is
+transient for it, and stays on top after a click on that window and after an ACTIVATE, as the
+report manager sends one after every print job. "Koniec" on the bar ends the suite and the
 payments program with it. Every step is photographed.
 
     kasa_x_test.py <build folder> <screenshot folder>
@@ -61,6 +64,13 @@ def main():
                                       text=True, timeout=60)
             check(tool("execute", "Kasa|PlugT", "APP_STATE").returncode == 0, "APP_STATE executed")
             return tool("request", "Kasa|PlugT", "TalkMaster").stdout.strip()
+
+        def activate():
+            """ACTIVATE on the payments program's topic, as the report manager sends it after a
+            print job."""
+            done = subprocess.run([os.path.join(BIN, "ddetool"), "execute", "Kasa|PlugT", "ACTIVATE"], env=env,
+                                  capture_output=True, text=True, timeout=60)
+            check(done.returncode == 0, "ACTIVATE executed: %s" % done.stderr)
 
         def current_row(mark):
             rows = [l for l in trace()[mark:] if l.startswith("row ")]
@@ -251,11 +261,17 @@ def main():
         state_before = road.amount(lines[4].strip("()"))
         check(abs(state_before - (operations + plus + minus)) < 0.005, "the cash state: %r" % (lines,))
         r.shot("kasa_x_13_state.png", env)
+        # The cash state is modal: it stands in front of the payments window, also after a
+        # click on that one and after an ACTIVATE.
+        road.modal_stays_in_front(r, env, "KasState", "MVTblFrm", activate, "kasa_x_13_state_in_front.png")
 
         # [K]: a correction of 50, confirmed: the state grows by 50.
         r.keys.press("k")
         wait_for("the correction window", lambda: r.places.form("KasKorekta"))
         r.settle()
+        road.modal_stays_in_front(r, env, "KasKorekta", "KasState", activate, "kasa_x_14_correction_in_front.png")
+        # The click on the cash state left the keyboard with the correction window.
+        wait_for("the correction window active", lambda: (r.places.form("KasKorekta") or {}).get("active"))
         r.click(r.places.control("KasKorekta", "KorKwota"))
         r.keys.press("a", ctrl=True)
         r.keys.type("50")
@@ -303,6 +319,7 @@ def main():
         wait_for("the refusal", lambda: r.places.form("InfoBoxFrm"))
         r.settle()
         r.shot("kasa_x_17_no_right.png", env)
+        road.modal_stays_in_front(r, env, "InfoBoxFrm", "MVTblFrm", activate, "kasa_x_17_no_right_in_front.png")
         r.keys.press("Return")
         wait_for("the refusal closed", lambda: not r.places.form("InfoBoxFrm"))
         check(road.table(data, "KASA")[-1] == correction, "the correction stays")

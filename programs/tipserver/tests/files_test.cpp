@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <set>
+#include <utility>
 #include <sys/resource.h>
 #include <csignal>
 
@@ -51,6 +52,8 @@ void expectGoldenRecords(const FlhTable& t, int r3, int r5)
 TEST(FlhShipped, EveryBalloonOfTheDocumentsAndPaymentsProgramsHasItsText)
 {
     const QRegularExpression tagNumber(QStringLiteral("<H *([0-9]+)>"));
+    const QRegularExpression tabRow(
+        QStringLiteral("\\{[1-5], [0-9]+, \"[^\"]*\", \"[^\"]*\", ([0-9]+), (true|false)\\}"));
     for (const char* program : {"Dokument", "Kasa"}) {
         SCOPED_TRACE(program);
         FlhTable table;
@@ -60,6 +63,8 @@ TEST(FlhShipped, EveryBalloonOfTheDocumentsAndPaymentsProgramsHasItsText)
         for (const QString& f : source.entryList({QStringLiteral("*.cpp")}, QDir::Files)) {
             const QString text = QString::fromUtf8(bytesOf(source.filePath(f)));
             for (auto m = tagNumber.globalMatch(text); m.hasNext();) numbers.insert(m.next().captured(1).toInt());
+            // The kind tabs get their numbers with their kinds: {pocket, tab, kind, caption, number, ...}.
+            for (auto m = tabRow.globalMatch(text); m.hasNext();) numbers.insert(m.next().captured(1).toInt());
         }
         ASSERT_GT(numbers.size(), 40u);
         for (int n : numbers) {
@@ -69,6 +74,13 @@ TEST(FlhShipped, EveryBalloonOfTheDocumentsAndPaymentsProgramsHasItsText)
             EXPECT_FALSE(r.title.isEmpty() || r.title == QStringLiteral("Opis %1").arg(n)) << n;
             EXPECT_FALSE(r.text.isEmpty() || r.text == QStringLiteral("...")) << n;
         }
+    }
+    // The goods program's icons of its column set: each its own balloon.
+    FlhTable goods;
+    ASSERT_TRUE(flhDecode(bytesOf(QStringLiteral(FLH_SHIPPED "/towary.FLH")), goods));
+    for (const auto& [n, title] : {std::pair{49, "Wstaw kolumnę (Ctrl+W)"}, std::pair{50, "Usuń kolumnę (Ctrl+U)"}}) {
+        ASSERT_LT(std::size_t(n), goods.size()) << n;
+        EXPECT_EQ(goods[std::size_t(n)].title, QString::fromUtf8(title)) << n;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "ui/MV_FLH1.h"
 #include "ui/MV_TIMER.h"
+#include "ui/MV_UTILS.h"
 
 namespace {
 
@@ -328,6 +329,19 @@ TEST_F(TwLayout, TheWindowWithAndWithoutItsIconBar)
     forms::testing::settle();
     EXPECT_TRUE(w.IconBox->visible());
     EXPECT_FALSE(forms::testing::saveScreenshot(w, QStringLiteral("towary_main")).isEmpty());
+    // Each icon of the bar shows a picture of its own ("Usuń kolumnę" is no second magnifier).
+    std::vector<std::pair<QString, QImage>> shown;
+    for (forms::Control* c : w.controls()) {
+        auto* icon = dynamic_cast<forms::Image*>(c);
+        if (!icon || c->name() != QLatin1String("FastIcon") || !c->visible()) continue;
+        const QString command = ut7tagSection(c->tag(), QStringLiteral("C"));
+        const QImage picture = icon->picture().toImage();
+        EXPECT_FALSE(picture.isNull()) << command.toStdString();
+        for (const auto& [other, seen] : shown)
+            EXPECT_NE(picture, seen) << command.toStdString() << " looks like " << other.toStdString();
+        shown.emplace_back(command, picture);
+    }
+    EXPECT_EQ(shown.size(), 9u);
     // "&Preferencje" > "Pokazuj podręczne &ikony" clicked: the bar goes, the grid panel
     // starts at the left edge.
     forms::Menu* title = dynamic_cast<forms::Menu*>(w.control(QStringLiteral("mTitle"), 3));

@@ -130,6 +130,9 @@ def wait_for(what, condition, limit=LIMIT):
         time.sleep(0.05)
 
 
+_ignore_x_error = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, event: 0)
+
+
 class Pointer:
     """The X server's pointer through XTEST, as a person's mouse moves and clicks; its
     connection is also the one Keys types through."""
@@ -146,6 +149,10 @@ class Pointer:
         self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
         self.display = self.x11.XOpenDisplay(display.encode())
         check(self.display, "no connection to the X server " + display)
+        # A window asked about may be gone by the time the request arrives (a program's window
+        # just closed or made anew): the request then fails, where Xlib's default would end the test.
+        self.x11.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+        self.x11.XSetErrorHandler(_ignore_x_error)
 
     def move(self, x, y):
         self.xtst.XTestFakeMotionEvent(self.display, -1, x, y, 0)
@@ -284,7 +291,7 @@ class Places:
         for p in self.lines():
             if p[0] == "form" and len(p) >= 8:
                 forms.append({"form": p[1], "caption": p[2], "x": int(p[3]), "y": int(p[4]), "w": int(p[5]),
-                              "h": int(p[6]), "active": p[7] == "1"})
+                              "h": int(p[6]), "active": p[7] == "1", "xid": int(p[8]) if len(p) > 8 else 0})
             elif p[0] == "control" and len(p) >= 11:
                 controls.append({"form": p[1], "name": p[2], "index": int(p[3]), "command": p[4],
                                  "enabled": p[5] == "1", "x": int(p[6]), "y": int(p[7]), "w": int(p[8]),
@@ -1724,6 +1731,58 @@ def _ask_window_manager(road, window, message, *values):
         event.l[n] = v
     x11.XSendEvent(d, _x_root(road.x), 0, (1 << 19) | (1 << 20), ctypes.byref(event))  # Substructure Notify | Redirect
     x11.XSync(d, 0)
+
+
+def _title(x, window):
+    title = _x_prop(x, window, "_NET_WM_NAME")
+    return title.decode("utf-8", "replace") if title is not None else "%#x" % window
+
+
+def modal_standing(road, modal, owner):
+    """Why the modal window does not stand in front for its owner (None when it does): it is
+    transient for the owner's window (WM_TRANSIENT_FOR) and no window stands over it in the
+    window manager's stacking order but those kept on top of all (_NET_WM_STATE_ABOVE)."""
+    m, o = road.places.form(modal), road.places.form(owner)
+    if not m or not o or not m["xid"] or not o["xid"]:
+        return "%s or %s not on screen" % (modal, owner)
+    transient = _x_prop(road.x, m["xid"], "WM_TRANSIENT_FOR")
+    if not transient or transient[0] != o["xid"]:
+        return "%s %#x transient for %r, not for %s %#x" % (modal, m["xid"], transient, owner, o["xid"])
+    stacking = list(_x_prop(road.x, _x_root(road.x), "_NET_CLIENT_LIST_STACKING") or ())
+    if m["xid"] not in stacking:
+        return "%s not among the managed windows" % modal
+    above = _x_atom(road.x, "_NET_WM_STATE_ABOVE")
+    over = [w for w in stacking[stacking.index(m["xid"]) + 1:] if above not in (_x_prop(road.x, w, "_NET_WM_STATE")
+                                                                                  or ())]
+    if over:
+        return "%s covered by %r" % (modal, [_title(road.x, w) for w in over])
+    return None
+
+
+def modal_stays_in_front(road, env, modal, owner, activate, photo):
+    """A modal window stands in front for its owner: when shown, after a click on the owner
+    beside it, and after an ACTIVATE (`activate` executes it on the program's topic, as the
+    report manager does after every print job and the bar after its RUN)."""
+    def in_front(what):
+        why = []
+        try:
+            wait_for(modal + " in front " + what, lambda: not why.append(modal_standing(road, modal, owner))
+                     and why[-1] is None, limit=10)
+        except AssertionError:
+            raise AssertionError("%s not in front %s: %s" % (modal, what, why[-1]))
+    in_front("as shown")
+    m, o = road.places.form(modal), road.places.form(owner)
+    # A place of the owner's client area that the modal window leaves free.
+    spots = [(o["x"] + dx, o["y"] + dy) for dx in (8, o["w"] // 2, o["w"] - 8) for dy in (8, o["h"] // 2, o["h"] - 8)]
+    free = [(x, y) for x, y in spots if not (m["x"] - 4 <= x < m["x"] + m["w"] + 4 and m["y"] - 30 <= y < m["y"]
+                                            + m["h"] + 4)]
+    check(free, "a place of %s beside %s" % (owner, modal))
+    road.click_at(*free[0])
+    in_front("after a click on " + owner)
+    activate()
+    in_front("after ACTIVATE")
+    road.settle(0.3)
+    road.shot(photo, env)
 
 
 def report_failure(shots, photo, env, paths):
