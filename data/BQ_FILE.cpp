@@ -4,6 +4,7 @@
 #include "data/CB_COUNT.h"
 #include "data/CB_N4.h"
 #include "data/killpoint.h"
+#include "data/repairfiles.h"
 #include "platform/engine/c4.h"
 #include "platform/engine/format.h"
 #include "platform/engine/lock.h"
@@ -997,44 +998,26 @@ bool placeNew(const QString& from, const QString& to);
 
 bool fl4restoreInterruptedRepair(const QString& folder, const QString& name)
 {
-    const QString file = tableFile(folder, name);
-    const QString memo = memoFile(folder, name);
-    const QString bck = folder + name + QStringLiteral(".BCK");
-    const QString bct = folder + name + QStringLiteral(".BCT");
-    bool restored = false;
-    if (!fileExists(file) && fileExists(bck)) {
-        // The memo that belongs to the backup: its own .BCT when it was moved, else the
-        // one under the real name, unless the backup has no memo (then that one is the
-        // new table's).
-        QFile head(posix(bck));
-        char version = 0;
-        const bool backupMemo = head.open(QIODevice::ReadOnly) && head.getChar(&version)
-            && static_cast<std::uint8_t>(version) == engine::fmt::dbf::kVersionMemo;
-        head.close();
-        bool memoOk = true;
-        if (fileExists(bct)) {
-            if (fileExists(memo)) removeFile(memo);
-            memoOk = renameFile(bct, memo) == 0;
-        } else if (!backupMemo && fileExists(memo)) {
-            removeFile(memo);
-        }
-        if (memoOk && placeNew(bck, file)) {
-            restored = true;
-            ib7show(48, QStringLiteral("Naprawa bazy '") + name + QStringLiteral(".DBF' została przerwana."),
-                    QStringLiteral("Przywróciłem pierwotną bazę z kopii '") + bck
-                        + QStringLiteral("'. Naprawa zostanie wykonana ponownie, jeśli będzie potrzebna."));
-        }
+    const repairfiles::Mended m = repairfiles::mend(folder, name, memoExtension, fl4programFolder());
+    if (m.restored) {
+        const QString bck = folder + name + QStringLiteral(".BCK");
+        ib7show(48, QStringLiteral("Naprawa bazy '") + name + QStringLiteral(".DBF' została przerwana."),
+                QStringLiteral("Przywróciłem pierwotną bazę z kopii '") + bck
+                    + QStringLiteral("'. Naprawa zostanie wykonana ponownie, jeśli będzie potrzebna."));
     }
-    const QString tmp = tableFile(folder, QStringLiteral("TMP_REP"));
-    const QString tmpMemo = memoFile(folder, QStringLiteral("TMP_REP"));
-    // A repair under way elsewhere holds the file open: the removal is refused then.
-    if (fileExists(tmp) && removeFile(tmp) == 0) {
-        if (fileExists(tmpMemo)) removeFile(tmpMemo);
+    if (m.removedUnfinished) {
+        const QString tmp = tableFile(folder, QStringLiteral("TMP_REP"));
         ib7show(48, QStringLiteral("Usunąłem niedokończony plik naprawy '") + tmp + QStringLiteral("'."),
                 QStringLiteral("Plik pozostał po naprawie bazy, która nie została dokończona. Nie został otwarty; "
                                "dane baz pozostały takie, jak przed naprawą."));
     }
-    return restored;
+    return m.restored;
+}
+
+bool fl4tableExists(const QString& folder, const QString& name)
+{
+    fl4restoreInterruptedRepair(folder, name);
+    return fileExists(tableFile(folder, name));
 }
 
 std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields)
@@ -1061,6 +1044,9 @@ std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields)
     const QString memo = memoFile(folder, name);
     const QString bck = folder + name + QStringLiteral(".BCK");
     const QString bct = folder + name + QStringLiteral(".BCT");
+    // A table named without an open handle may stand between the steps of an earlier
+    // repair that was stopped: that is put right first, so the old table is rebuilt.
+    if (!h) fl4restoreInterruptedRepair(folder, name);
 
     auto refuseCut = [&](const QStringList& values) {
         ib7error(1,
@@ -1391,16 +1377,7 @@ private:
 
 // Puts a finished file in its place; a file standing there already stays, and false
 // comes back.
-bool placeNew(const QString& from, const QString& to)
-{
-    const QByteArray a = posixBytes(from), b = posixBytes(to);
-    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // A file system without the no-replace rename: a link fails on a file that exists.
-    if (::link(a.constData(), b.constData()) != 0) return false;
-    ::unlink(a.constData());
-    return true;
-}
+bool placeNew(const QString& from, const QString& to) { return repairfiles::placeNew(posix(from), posix(to)); }
 
 // The files of a table made under the name `temp` and not put in place (a make that
 // failed, or the work of a workstation that died making it): deleted.
@@ -1518,6 +1495,8 @@ int fl4rebuildIndex(const QString& name, const QString& dataFolder, const QStrin
     // open keeps the rebuild out.
     ModeGuard modes;
     modes.set(2);
+    // A table between the steps of a repair that was stopped gets its old file back first.
+    if (!fileExists(file)) fl4restoreInterruptedRepair(dataFolder, name);
     ::code4errorCode(eng(), 0);
     DATA4* d = ::d4open(eng(), posixBytes(file).constData());
     if (!d) {

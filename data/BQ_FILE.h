@@ -170,6 +170,11 @@ std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields)
 // unfinished new table (TMP_REP) is removed; each is said in a box. True when the
 // backup was put back.
 bool fl4restoreInterruptedRepair(const QString& folder, const QString& name);
+// Whether the table file of `name` stands in `folder`, asked the one way for every caller
+// that decides on a table by its name: a repair stopped between its steps is put right
+// first (fl4restoreInterruptedRepair), so a table whose file waits as the backup counts as
+// there, with its old contents.
+bool fl4tableExists(const QString& folder, const QString& name);
 // -1 missing, shorter than 10 bytes or unreadable; -2 not a table file; 0 header and
 // length agree; 1 they disagreed. With `repair` the count becomes the number of whole
 // records the file holds (records appended past the count before a crash are kept), a

@@ -96,6 +96,10 @@ dbHndl c4openShared(const QString& name, const FIELD4INFO* fields)
     const int readOnly = cb::code4readOnly(c, 0);
     const int safety = cb::code4safety(c, 1);
     bool damaged = false;
+    // A control table between the steps of a repair that was stopped gets its old file
+    // back before a missing one is made: a new one would lose what the old one holds.
+    if (QFileInfo(name).suffix().isEmpty() && !QFileInfo(file).isFile())
+        fl4restoreInterruptedRepair(fl4.dataFolder, name);
     DATA4* d = cb::d4open(c, path);
     if (!d) d = mendHeader(c, file, damaged);
     // A missing file: one workstation creates it (the create fails when the file

@@ -759,9 +759,7 @@ int dbf4reindex(const QString& tableName)
     RebuildPlan plan;
     if (!planFor(tableName, plan)) return -1;
     // Only the ledger programs make the ledger: without its file there is nothing to do.
-    if (tableName == QLatin1String("KPIR")
-        && !QFileInfo(winpath::resolve(fl4.dataFolder + QStringLiteral("KPIR.DBF"), fl4programFolder())).isFile())
-        return 0;
+    if (tableName == QLatin1String("KPIR") && !fl4tableExists(fl4.dataFolder, QStringLiteral("KPIR"))) return 0;
     return dbf4rebuildTable(plan.file, *plan.tags, plan.indexes);
 }
 

@@ -36,6 +36,7 @@ struct Group {
     int group = 0; // 0: free
     int first = 0;
     int last = -1;
+    bool operator==(const Group&) const = default;
 };
 
 struct Entry {
@@ -45,6 +46,7 @@ struct Entry {
     bool isDefault = false;
     QString flag;
     std::array<QString, 5> text;
+    bool operator==(const Entry&) const = default;
 };
 
 dbHndl g_h = 0;
@@ -55,6 +57,7 @@ std::vector<Entry> g_cache(slowCacheStep + 1); // 1-based
 int g_nextFree = 1;
 std::int64_t g_lastCheck = 0;
 bool g_frozen = false;
+std::int32_t g_generation = 0; // moves whenever a reload changed what the cache holds
 int g_lockDepth = 0;
 
 QString field(int n) { return z4readStr(g_h, n); }
@@ -241,6 +244,7 @@ dbHndl slow4adopt(dbHndl h)
     return before;
 }
 std::int32_t slow4counter() { return g_counter; }
+std::int32_t slow4generation() { return g_generation; }
 
 int slow4initCache()
 {
@@ -375,6 +379,8 @@ int slow4loadGroup(const QString& branch, int group, int& first, int& last)
 
 int slow4reload()
 {
+    const std::vector<Entry> before(g_cache.begin() + 1, g_cache.begin() + g_nextFree);
+    const std::array<Group, slowMaxGroups + 1> groupsBefore = g_groups;
     slow4clearCache();
     // The counter is read before the entries: a change written meanwhile moves it again,
     // and the next comparison loads that change.
@@ -392,6 +398,9 @@ int slow4reload()
         x.last = last;
     }
     if (cell) db4StateLoad(cell);
+    if (g_groups != groupsBefore
+        || !std::equal(before.begin(), before.end(), g_cache.begin() + 1, g_cache.begin() + g_nextFree))
+        ++g_generation;
     return control;
 }
 
@@ -407,7 +416,10 @@ int slow4refresh(const QString& branch, int group, int force)
     if (z4go(g_h, g_controlRec) == 0) counter = static_cast<std::int32_t>(ut7val(field(F_TEXT1)));
     if (back > 0 && back != g_controlRec && back <= z4recCount(g_h)) z4go(g_h, back);
     g_lastCheck = now;
-    if (counter == g_counter) return 0;
+    // A forced refresh reads the table whatever the counter says: a program that moves the
+    // counter before its write (as older data sets' programs may) leaves it unchanged after
+    // a comparison made between the two.
+    if (counter == g_counter && force != -1) return 0;
     return slow4reload();
 }
 

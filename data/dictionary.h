@@ -53,8 +53,8 @@ int slow4findInGroup(int groupEntry, int number); // the slot, 0 when absent
 void slow4clearCache();
 int slow4loadGroup(const QString& branch, int group, int& first, int& last);
 int slow4reload();
-// Compares the change counter (at most every 10 s; force -1 compares now) and reloads
-// the cached groups when it moved.
+// Compares the change counter (at most every 10 s) and reloads the cached groups when it
+// moved; force -1 compares now and reloads whatever the counter says.
 int slow4refresh(const QString& branch, int group, int force);
 // While frozen nothing is reloaded; switching on forces one refresh first.
 bool slow4freeze(bool on);
@@ -62,6 +62,10 @@ bool slow4freeze(bool on);
 // cannot be reached, -3 the record there is no control record, 50 it stayed locked.
 int slow4touch();
 std::int32_t slow4counter(); // the cached counter
+// Moves on whenever a reload changed what the cache holds (an entry, a group): what a
+// window that shows cached texts compares, since a forced reload may bring a change the
+// counter did not show.
+std::int32_t slow4generation();
 
 // --- Reading ------------------------------------------------------------------------------
 QString slow4getText(const QString& branch, int group, int number, int field);

@@ -443,64 +443,98 @@ std::int16_t tb4MonthState(std::int32_t company, const QString& month)
     return 0;
 }
 
-std::int16_t tb4OpenMonth(std::int32_t company, const QString& month, bool askFirst, bool keepClosed)
+std::int16_t tb4OpenMonth(std::int32_t company, const QString& month, bool askFirst, bool keepClosed, bool* declined)
 {
+    if (declined) *declined = false;
     if (hKpir == 0) return 0;
     const KeepState keep(hKpir);
     const std::int32_t m = month.mid(4, 2).toInt();
     const std::int32_t monthRow = tb4SumsRow(company, month, 0, true);
     const std::int32_t yearRow = monthRow > 0 ? tb4YearRow(company, month, true) : 0;
     if (monthRow <= 0 || yearRow <= 0 || z4go(hKpir, yearRow) != 0) return 0;
+    // Open here: nothing to write. A writer that goes on reads the month again where no
+    // close can come between (under the posting's section, or under its sums row's lock).
     if (z4readLong(hKpir, F_KP_GRUPA) == m) return -1;
     // A closed month that is to stay closed is not opened: neither the right nor the
     // question is asked for it (the read under the locks below decides).
     const bool closedSeen = keepClosed && z4go(hKpir, monthRow) == 0 && closedMark(z4readStr(hKpir, F_KP_FLAGS));
+    bool rightChecked = false, asked = false;
     if (!closedSeen) {
         if (!a4checkRight(124)) return 0;
-        if (askFirst
-            && ask(36, QStringLiteral("Bieżący miesiąc zostanie otwarty do edycji. Czy kontynuować?")) != IB7_YES)
+        rightChecked = true;
+        if (askFirst) {
+            if (ask(36, QStringLiteral("Bieżący miesiąc zostanie otwarty do edycji. Czy kontynuować?")) != IB7_YES) {
+                if (declined) *declined = true;
+                return 0;
+            }
+            asked = true;
+        }
+    }
+    for (;;) {
+        // Every decision is read under both locks: another workstation may have opened a
+        // month, or closed this one, since any earlier look.
+        z4lockClear();
+        z4lockAdd(hKpir, yearRow);
+        z4lockAdd(hKpir, monthRow);
+        if (z4lockAdded(1) != 0) {
+            z4unlock(hKpir);
+            suiteBeep();
+            ask(16,
+                QStringLiteral("Zablokowana możliwość sprawdzenia danych otwartego miesiąca... Wszelkie zapisy "
+                               "zostają wstrzymane."));
             return 0;
+        }
+        const bool closed = z4go(hKpir, monthRow) == 0 && closedMark(z4readStr(hKpir, F_KP_FLAGS));
+        if (z4go(hKpir, yearRow) != 0) {
+            z4unlock(hKpir);
+            return 0;
+        }
+        const std::int32_t open = z4readLong(hKpir, F_KP_GRUPA);
+        if (open == m) {
+            z4unlock(hKpir);
+            return -1;
+        }
+        if (open != 0) {
+            z4unlock(hKpir);
+            suiteBeep();
+            ask(16,
+                QStringLiteral("Dane z bieżącego miesiąca nie mogą być edytowane do czasu zamknięcia otwartego "
+                               "miesiąca."));
+            return 0;
+        }
+        if (closed && keepClosed) {
+            z4unlock(hKpir);
+            return -2;
+        }
+        // A closed month is opened again only after the question, also where the caller
+        // asked none (a save whose edit began while the month was open). No box stands
+        // while the rows are locked: the state is read again after the answer.
+        if (!rightChecked || (closed && !asked)) {
+            z4unlock(hKpir);
+            if (!rightChecked && !a4checkRight(124)) return 0;
+            rightChecked = true;
+            if (closed && !asked) {
+                if (ask(36, QStringLiteral("Bieżący miesiąc zostanie otwarty do edycji. Czy kontynuować?"))
+                    != IB7_YES) {
+                    if (declined) *declined = true;
+                    return 0;
+                }
+                asked = true;
+            }
+            continue;
+        }
+        z4writeLong(m, hKpir, F_KP_GRUPA);
+        if (closed && z4go(hKpir, monthRow) == 0) z4writeStr(QStringLiteral("0"), hKpir, F_KP_FLAGS);
+        // The flush writes both rows and releases their locks.
+        return z4flush(hKpir) < 0 ? 0 : 1;
     }
-    z4lockClear();
-    z4lockAdd(hKpir, yearRow);
-    z4lockAdd(hKpir, monthRow);
-    if (z4lockAdded(1) != 0) {
-        z4unlock(hKpir);
-        suiteBeep();
-        ask(16,
-            QStringLiteral("Zablokowana możliwość sprawdzenia danych otwartego miesiąca... Wszelkie zapisy "
-                           "zostają wstrzymane."));
-        return 0;
-    }
-    // Read again under both locks: another workstation may have opened a month, or closed
-    // this one, meanwhile.
-    const bool closed = keepClosed && z4go(hKpir, monthRow) == 0 && closedMark(z4readStr(hKpir, F_KP_FLAGS));
-    if (z4go(hKpir, yearRow) != 0) {
-        z4unlock(hKpir);
-        return 0;
-    }
-    const std::int32_t open = z4readLong(hKpir, F_KP_GRUPA);
-    if (open == m) {
-        z4unlock(hKpir);
-        return -1;
-    }
-    if (closed) {
-        z4unlock(hKpir);
-        return -2;
-    }
-    if (open != 0) {
-        z4unlock(hKpir);
-        suiteBeep();
-        ask(16,
-            QStringLiteral("Dane z bieżącego miesiąca nie mogą być edytowane do czasu zamknięcia otwartego "
-                           "miesiąca."));
-        return 0;
-    }
-    z4writeLong(m, hKpir, F_KP_GRUPA);
-    if (z4go(hKpir, monthRow) == 0 && closedMark(z4readStr(hKpir, F_KP_FLAGS)))
-        z4writeStr(QStringLiteral("0"), hKpir, F_KP_FLAGS);
-    // The flush writes both rows and releases their locks.
-    return z4flush(hKpir) < 0 ? 0 : 1;
+}
+
+bool tb4MonthOpenHere(std::int32_t company, const QString& month)
+{
+    if (hKpir == 0) return false;
+    const KeepState keep(hKpir);
+    return tb4YearRow(company, month, false) > 0 && z4readLong(hKpir, F_KP_GRUPA) == month.mid(4, 2).toInt();
 }
 
 std::int16_t tb4CloseMonthData(std::int32_t company, const QString& month)
@@ -542,28 +576,27 @@ std::int16_t tb4CloseMonthData(std::int32_t company, const QString& month)
     // opened another meanwhile, which this close must not end.
     const std::int32_t m = month.mid(4, 2).toInt();
     const std::int32_t open = z4go(hKpir, yearRow) == 0 ? z4readLong(hKpir, F_KP_GRUPA) : -1;
-    // A month another workstation has closed (and no month opened since) is closed once:
-    // its closer, its date and its numbering stay.
-    if (open == 0 && z4go(hKpir, monthRow) == 0 && closedMark(z4readStr(hKpir, F_KP_FLAGS))) {
-        const QString closer = a4unscrambleName(z4readText(hKpir, F_KP_KE)).trimmed();
-        const QString day = z4readDateText(hKpir, F_KP_CDE).trimmed();
-        tb4EndPosting(true);
-        ib7close();
-        suiteBeep();
-        ask(48,
-            QStringLiteral("Miesiąc ") + pj4monthName(m) + QLatin1Char(' ') + month.left(4)
+    // A month another workstation has closed is closed once: its closer, its date and its
+    // numbering stay. The message names who closed it and when, also where a later month
+    // has been opened since.
+    const bool closedThere = open != m && z4go(hKpir, monthRow) == 0 && closedMark(z4readStr(hKpir, F_KP_FLAGS));
+    if (closedThere || (open != 0 && open != m)) {
+        QString told;
+        if (closedThere) {
+            const QString closer = a4unscrambleName(z4readText(hKpir, F_KP_KE)).trimmed();
+            const QString day = z4readDateText(hKpir, F_KP_CDE).trimmed();
+            told = QStringLiteral("Miesiąc ") + pj4monthName(m) + QLatin1Char(' ') + month.left(4)
                 + QStringLiteral(" został już zamknięty")
                 + (closer.isEmpty() ? QString() : QStringLiteral(" przez ") + closer)
-                + (day.isEmpty() ? QString() : QStringLiteral(" dnia ") + day) + QLatin1Char('.'));
-        return -1;
-    }
-    if (open != 0 && open != m) {
+                + (day.isEmpty() ? QString() : QStringLiteral(" dnia ") + day) + QLatin1Char('.');
+        } else {
+            told = QStringLiteral("Dane z bieżącego miesiąca nie mogą być edytowane do czasu zamknięcia otwartego "
+                                  "miesiąca.");
+        }
         tb4EndPosting(true);
         ib7close();
         suiteBeep();
-        ask(16,
-            QStringLiteral("Dane z bieżącego miesiąca nie mogą być edytowane do czasu zamknięcia otwartego "
-                           "miesiąca."));
+        ask(closedThere ? 48 : 16, told);
         return -1;
     }
 
@@ -687,7 +720,20 @@ std::int32_t tb4DailyRetailEntry(std::int32_t company, const QString& date, bool
     return rec;
 }
 
+namespace tb4impl {
+std::int16_t postDocument(std::int32_t company, std::int32_t rec, bool intoOpenMonth);
+}
+
 std::int16_t tb4PostDocument(std::int32_t company, std::int32_t rec)
+{
+    return tb4impl::postDocument(company, rec, false);
+}
+
+namespace tb4impl {
+
+// `intoOpenMonth`: the entry's month must be the one open for editing, read under the
+// posting's section (the windowless posting, whose documents' months no window opened).
+std::int16_t postDocument(std::int32_t company, std::int32_t rec, bool intoOpenMonth)
 {
     const std::int16_t checked = tb4CheckDocument(rec);
     if (checked != 0) return checked;
@@ -706,6 +752,10 @@ std::int16_t tb4PostDocument(std::int32_t company, std::int32_t rec)
     if (c.cls == 0) return -1;
     const QString date = z4readDate(hd, c.purchase ? F_DK_DATA2 : F_DK_DATA);
     if (date.isEmpty()) return -1;
+    if (intoOpenMonth && !tb4MonthOpenHere(company, date)) {
+        z4unlock(hd);
+        return -1;
+    }
     const KeepState keep(hKpir);
     // From here on a failure after a row was appended or written is the operation's.
     const std::int32_t appendedBefore = z4recCount(hKpir);
@@ -803,6 +853,8 @@ std::int16_t tb4PostDocument(std::int32_t company, std::int32_t rec)
     const std::int16_t marked = tb4MarkPosted(true, true);
     return marked == 0 ? 0 : TB4_FAILED;
 }
+
+} // namespace tb4impl
 
 std::int32_t tb4RecalcDailyRetail(std::int32_t company, const QString& date)
 {
@@ -922,7 +974,9 @@ tb4PostResult tb4PostDocuments(std::int32_t company, const std::vector<std::int3
         return out;
     }
     for (const std::int32_t rec : recs) {
-        const std::int16_t r = tb4PostDocument(company, rec);
+        // No window opened the documents' months: a document dated in a month that is not
+        // the open one is refused, as the ledger's own posting refuses it.
+        const std::int16_t r = tb4impl::postDocument(company, rec, true);
         if (r == 0) {
             ++out.posted;
         } else if (r == TB4_FAILED) {

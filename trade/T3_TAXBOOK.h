@@ -111,10 +111,18 @@ std::int16_t tb4Renumber(std::int32_t company, const QString& month);
 // The open month n (m itself, or m blocked); -1 closed; 0 free. Makes no row.
 std::int16_t tb4MonthState(std::int32_t company, const QString& month);
 // 1 opened now; -1 open already; 0 not opened (refused, declined, locked, or another
-// month open: the message shown). The month and year rows are made when missing.
+// month open: the message shown; `declined` tells the answer No). The month and year rows
+// are made when missing. The state is decided under the two rows' locks; a month found
+// closed there is opened only after "Bieżący miesiąc zostanie otwarty do edycji. Czy
+// kontynuować?", with `ask` false too (a save whose edit began while it was open).
 // `keepClosed`: a month found closed under the locks is not opened again (its closed
 // mark stays): -2, nothing shown and nothing written.
-std::int16_t tb4OpenMonth(std::int32_t company, const QString& month, bool ask, bool keepClosed = false);
+std::int16_t tb4OpenMonth(std::int32_t company, const QString& month, bool ask, bool keepClosed = false,
+                          bool* declined = nullptr);
+// True when the month is the one open for editing: read while the posting's section is
+// held (which every close holds for its whole run), or under the month row's lock, so
+// that no close comes between this look and the writes that follow.
+bool tb4MonthOpenHere(std::int32_t company, const QString& month);
 // Closes the month in one operation (journal mask 2, section 1024): the numbering check,
 // the sums rows recomputed, no month open, the closed mark with who and when, the later
 // months renumbered. 0 closed, or stopped by the numbering check (nothing written); -1
@@ -146,7 +154,9 @@ std::int16_t tb4BeginPosting(bool automatic);
 // TB4_FAILED.
 std::int16_t tb4EndPosting(bool ok = true);
 
-// The posting without a window: the documents in one operation.
+// The posting without a window: the documents in one operation. A document whose entry
+// is dated in a month that is not the one open for editing is refused (read under the
+// operation's section, so that no close comes between).
 struct tb4PostResult {
     std::int16_t result = 0; // 0; -1 not begun; TB4_FAILED rolled back
     std::int32_t posted = 0, refused = 0;

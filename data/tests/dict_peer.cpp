@@ -6,6 +6,10 @@
 //   dict_peer <data folder> wait-fill                     fill once stdin gives a line
 //   dict_peer <data folder> wait-texts <n> <prefix>       n standard texts of group 1
 //                                                         added once stdin gives a line
+//   dict_peer <data folder> set-late <group> <number> <text>
+//                                                         moves the change counter, says
+//                                                         "moved", and once stdin gives a
+//                                                         line writes TEXT1 (the counter left)
 //   dict_peer <data folder> watch <group>                 caches the group, says "ready",
 //                                                         then for every line "look <number>"
 //                                                         compares the change counter (forced)
@@ -13,6 +17,8 @@
 
 #include "data/BQ_FILE.h"
 #include "data/CB_ENGINE.h"
+#include "data/CB_Z4FLD.h"
+#include "data/CB_Z4REC.h"
 #include "data/DB_TEXT.h"
 #include "data/dictionary.h"
 #include "ui/MV_EVENT.h"
@@ -83,7 +89,17 @@ int main(int argc, char** argv)
         fl4closeAll();
         return 0;
     }
-    if (what == "set" && argc >= 6) {
+    if (what == "set-late" && argc >= 6) {
+        // An older program's order: the counter first, the entry after it.
+        if (slow4touch() != 0) return 4;
+        std::fputs("moved\n", stdout);
+        std::fflush(stdout);
+        char c = 0;
+        while (::read(0, &c, 1) == 1 && c != '\n') { }
+        if (slow4seekNr("B", std::atoi(argv[3]), std::atoi(argv[4])) != 0) return 4;
+        z4writeStr(QString::fromUtf8(argv[5]), slow4handle(), 6);
+        z4flush(slow4handle());
+    } else if (what == "set" && argc >= 6) {
         if (slow4setText(QString::fromUtf8(argv[5]), "B", std::atoi(argv[3]), std::atoi(argv[4]), 6) != 0) return 4;
     } else if (what == "fill" || what == "wait-fill") {
         slow4fillDefaults();

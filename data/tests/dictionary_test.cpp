@@ -232,6 +232,50 @@ TEST_F(Dictionary, AnotherWorkstationsChangeReachesTheCache)
     EXPECT_EQ(slow4getText(B, 3, 1, 6), "kg.");
 }
 
+// Another workstation's program that moves the change counter before it writes the entry:
+// a comparison made between the two takes the moved counter with the old text, so only a
+// forced refresh, reading the table whatever the counter says, brings the new text. Both
+// roads that force one: the refresh itself and the freeze that begins with it.
+TEST_F(Dictionary, AForcedRefreshReadsTheTableWhateverTheCounterSays)
+{
+    ASSERT_NE(open(), 0);
+    const QString B = "B";
+    ASSERT_EQ(slow4addEntry(B, 3, "szt.", "0", "", "", true, "", ""), 1);
+    ASSERT_EQ(slow4cacheGroup(B, 3), 0);
+    slow4refresh(B, 3, -1);
+    const struct {
+        const char* road;
+        std::function<void()> force;
+        QString text;
+    } roads[] = {
+        {"refresh", [&] { slow4refresh(B, 3, -1); }, "sztuka"},
+        {"freeze",
+         [&] {
+             EXPECT_FALSE(slow4freeze(true));
+             EXPECT_TRUE(slow4freeze(false));
+         },
+         "opak."},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        testsupport::PeerProcess peer;
+        ASSERT_TRUE(peer.start(QStringLiteral("dict_peer"), {dataPath.chopped(1), "set-late", "3", "1", r.text}));
+        ASSERT_EQ(peer.readLine().value_or("(none)"), "moved");
+        slow4refresh(B, 3, -1); // the moved counter, the old text
+        EXPECT_NE(slow4getText(B, 3, 1, 6), r.text);
+        peer.send("write");
+        ASSERT_EQ(peer.readLine().value_or("(none)"), "done");
+        const std::int32_t shown = slow4generation(); // what a window shows is this old
+        r.force();
+        EXPECT_EQ(slow4getText(B, 3, 1, 6), r.text);
+        EXPECT_NE(slow4generation(), shown);
+        // A forced look that brings nothing new gives a window nothing to show again.
+        const std::int32_t now = slow4generation();
+        slow4refresh(B, 3, -1);
+        EXPECT_EQ(slow4generation(), now);
+    }
+}
+
 // Another workstation compares the change counter between every two record writes of
 // a change made here (its looks run inside this engine's writes): whatever moment it
 // looks at, the change reaches it once it looks after the change.

@@ -5,6 +5,7 @@
 
 #include "data/BQ_FILE.h"
 #include "data/CB_ENGINE.h"
+#include "data/CB_SHARED.h"
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"
 #include "data/killpoint.h"
@@ -21,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <chrono>
+#include <functional>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -639,6 +641,69 @@ TEST_F(TableFiles, ARepairKilledAtAnyStepLeavesAWholeTableForTheNextStart)
         EXPECT_FALSE(exists("TMP_REP.DBF"));
         EXPECT_FALSE(exists("TMP_REP.FPT"));
     }
+    sysclock::useRealTime();
+}
+
+// Every road of the data layer that decides on a table by its name, each after a repair
+// stopped dead at each step of its exchange (the table's file then waits as TOWARY.BCK,
+// with the new memo under the real name at the last step): each finds the old table whole
+// under its name, with every record and note, and the unfinished new table gone.
+TEST_F(TableFiles, EveryRoadThatNamesATableFindsItWholeAfterAnInterruptedRepair)
+{
+    const std::vector<FIELD4INFO> old
+        = {{"ID", 'C', 6, 0, 0}, {"NAZWA", 'C', 20, 0, 0}, {"CENA", 'N', 8, 2, 0}, {"OPIS", 'M', 10, 0, 0}};
+    const std::vector<std::vector<const char*>> rows
+        = {{"1", "A", "12.50", "Opis pierwszy"}, {"2", "B", "-3.75", ""}, {"3", "C", "1.00", "Trzeci"}};
+    const QStringList oldRows = {"1|A|12.50|Opis pierwszy", "2|B|-3.75|", "3|C|1.00|Trzeci"};
+    const QStringList newRows = {"1|A|12.500|Opis pierwszy", "2|B|-3.750|", "3|C|1.000|Trzeci"};
+    dbFieldList f = schema();
+    f.resize(4);
+    fl4defField(f[2], "CENA", "N", 12, 3);
+    fl4defField(f[3], "OPIS", "M", 10, 0);
+    std::vector<FIELD4INFO> info = old;
+    info.push_back({});
+    const struct {
+        const char* road;
+        std::function<bool()> run; // true when the road says it found the table
+        bool rebuilt; // the road repairs it again
+    } roads[] = {
+        {"fl4openTable", [&] { return openInPasses(nullptr, f) != 0; }, true},
+        {"fl4repair", [&] { return fl4repair(0, "TOWARY", f) == 100; }, true},
+        {"fl4reindex", [&] { return fl4reindex("TOWARY", data, data, tags()) == 0 && exists("TOWARY.CDX"); }, false},
+        {"fl4tableExists", [&] { return fl4tableExists(data, "TOWARY"); }, false},
+        {"c4openShared", [&] { return c4openShared("TOWARY", info.data()) != 0; }, false},
+    };
+    sysclock::setNow(QDateTime(QDate(2026, 3, 2), QTime(9, 0))); // the notices' pauses take no time
+    for (const auto& r : roads)
+        for (const char* point : {"repair-exchange:1", "repair-exchange:2", "repair-exchange:3"}) {
+            SCOPED_TRACE(std::string(r.road) + " after " + point);
+            ends = 0;
+            fl4closeAll();
+            QDir(dataPath).removeRecursively();
+            writeTable("TOWARY", old, rows);
+            fileOptions = FL4_NOBOX | FL4_QUIET;
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::setenv("SUITE_KILL_POINT", point, 1);
+                killpoint::reload();
+                fl4repair(0, "TOWARY", f);
+                ::_exit(3); // the kill point was not reached
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+            ASSERT_FALSE(exists("TOWARY.DBF"));
+            fileOptions = 0;
+            ib7seam::clearBoxes();
+            ib7seam::setDefault(IB7_YES);
+            EXPECT_TRUE(r.run());
+            EXPECT_EQ(ends, 0);
+            EXPECT_TRUE(anyBoxHas("Przywróciłem pierwotną bazę z kopii"));
+            fl4closeAll();
+            EXPECT_EQ(rowsOf("TOWARY.DBF"), r.rebuilt ? newRows : oldRows);
+            EXPECT_FALSE(exists("TMP_REP.DBF"));
+        }
     sysclock::useRealTime();
 }
 

@@ -45,7 +45,9 @@ constexpr std::size_t kMaxQueued = 4 * (kMaxFrameBody + kFrameHead);
 // ends the one that has been silent longest (whatever hot links it holds and whether or
 // not it reads its output; but no frame on its way in, no request in hand, and no hot
 // link its topic keeps), which is told so (Busy); only when there is none is the
-// newcomer refused (Busy). So silent connections never lock out a client that talks.
+// newcomer refused (Busy). The connections holding a hot link their topic keeps are not
+// counted in the number: they are never ended, and so never use up the room of the
+// others. So silent connections never lock out a client that talks.
 struct Limits {
     std::size_t unfinishedBytes = 16 * (kMaxFrameBody + kFrameHead);
     int frameMs = 30000;

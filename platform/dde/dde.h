@@ -133,7 +133,8 @@ public:
     // The number of client connections that hold a hot link on the item.
     int linkCount(const QString& name) const;
     // Connections that hold a hot link on the item are never ended to make room for a
-    // newcomer (the links a program's own peers live by).
+    // newcomer (the links a program's own peers live by), and take none of that room:
+    // the number of connections the topic keeps for other clients counts them apart.
     void keepLinksOf(const QString& name);
 
     // A client poked value into item (already stored and pushed).
@@ -162,6 +163,11 @@ private:
     // those of keepLinksOf) and whether or not it takes its output; never one whose frame
     // is on its way in or whose request is in hand. False when there is none.
     bool endQuietest();
+    // Whether the connection holds a hot link on an item of keepLinksOf.
+    bool holdsKeptLink(const ServerConnection& conn) const;
+    // The connections that count against limits().connections: all but those holding a
+    // kept hot link.
+    std::size_t roomTaken() const;
     bool answer(const QString& item, QString& value);
     static QString key(const QString& name);
 

@@ -178,7 +178,9 @@ void ServerTopic::acceptReady()
         }
         uid_t uid = 0;
         const bool ours = net::peerUid(fd, &uid) && uid == ::geteuid();
-        if (!ours || (connections_.size() >= std::size_t(std::max(0, limits().connections)) && !endQuietest())) {
+        // The connections that hold a hot link the topic keeps are counted apart: they are
+        // never ended, so they take none of the room the other clients need.
+        if (!ours || (roomTaken() >= std::size_t(std::max(0, limits().connections)) && !endQuietest())) {
             // Another user's program, or one connection too many with none quiet to make
             // room: tell it why and take nothing from it.
             const QByteArray refusal = encodeFrame(failure(0, ours ? Error::Busy : Error::Refused));
@@ -197,15 +199,25 @@ void ServerTopic::acceptReady()
     }
 }
 
+bool ServerTopic::holdsKeptLink(const ServerConnection& conn) const
+{
+    return std::any_of(conn.advised.begin(), conn.advised.end(),
+                       [this](const auto& a) { return a.second > 0 && keptLinks_.count(a.first) > 0; });
+}
+
+std::size_t ServerTopic::roomTaken() const
+{
+    return std::size_t(std::count_if(connections_.begin(), connections_.end(),
+                                     [this](const auto& c) { return !holdsKeptLink(*c.second); }));
+}
+
 bool ServerTopic::endQuietest()
 {
     ServerConnection* pick = nullptr;
     for (const auto& [raw, conn] : connections_) {
         const Channel* ch = conn->channel;
         if (!ch || !ch->isOpen() || conn->handling > 0 || ch->receiving()) continue;
-        const bool kept = std::any_of(conn->advised.begin(), conn->advised.end(),
-                                      [this](const auto& a) { return a.second > 0 && keptLinks_.count(a.first) > 0; });
-        if (kept) continue;
+        if (holdsKeptLink(*conn)) continue;
         if (!pick || conn->heard < pick->heard) pick = raw;
     }
     if (!pick) return false;

@@ -132,7 +132,7 @@ int dbf4reindexDict(const QString& name)
 std::int32_t ri_RecCount(const QString& name)
 {
     const QString file = dataFile(name);
-    if (!isFile(file) || !dbEngine) return -1;
+    if (!dbEngine || !fl4tableExists(fl4.dataFolder, name)) return -1;
     cb::code4errorCode(dbEngine, 0);
     DATA4* d = cb::d4open(dbEngine, path(file));
     if (!d) {

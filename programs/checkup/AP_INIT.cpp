@@ -101,6 +101,8 @@ void chk4SetTestObserver(std::function<void(std::int32_t)> observer) { g_observe
 int chk4CheckFile(const QString& name)
 {
     const QString file = fl4.dataFolder + name + QStringLiteral(".DBF");
+    // A table between the steps of a stopped repair gets its file back before it is checked.
+    fl4restoreInterruptedRepair(fl4.dataFolder, name);
     const int r = fl4fixHeader(file, true);
     if (r == 1) {
         // The count was put right: the index is built anew at the next open.

@@ -2,6 +2,8 @@
 
 #include "programs/memolift/notes.h"
 
+#include "data/repairfiles.h"
+
 #include "platform/system/sysclock.h"
 #include "platform/text/ini.h"
 #include "platform/text/winpath.h"
@@ -26,6 +28,22 @@ struct Table {
 // TOW_HURM, as the second stage expects.
 const Table kTables[]
     = {{"Faktury", "FAKTURYM"}, {"Rozlicz", "ROZLICZM"}, {"Osoby", "OSOBYM"}, {"Tow_hurt", "TOW_HURM"}};
+
+// The memo files of the suite's tables, which a rebuild of the upgrader moves with them.
+constexpr const char* kMemoExtension = "FPT";
+
+// A table of the folder whose rebuild (the upgrader's, after this program) was stopped
+// between its steps waits as its backup: it is put back before anything decides on the
+// table by its name, so a table that is there is never passed over as missing.
+void mendInterruptedRepair(const QString& folder, const QString& name, QStringList& lines)
+{
+    const repairfiles::Mended m = repairfiles::mend(folder, name, QLatin1String(kMemoExtension));
+    if (m.restored)
+        lines << name + QStringLiteral(": naprawa bazy została przerwana, przywróciłem pierwotną bazę z kopii ")
+                + QFileInfo(m.backup).fileName();
+    if (m.removedUnfinished)
+        lines << QStringLiteral("Usunąłem niedokończony plik naprawy ") + QFileInfo(m.unfinished).fileName();
+}
 
 // The entry of the folder of that name in any letter case, or the name as written.
 QString entry(const QString& folder, const QString& name)
@@ -89,6 +107,7 @@ QByteArray plainTable(const QByteArray& original, const Layout& layout)
 bool liftTable(const QString& folder, const Table& table, QStringList& lines)
 {
     const QString name = QString::fromLatin1(table.name);
+    mendInterruptedRepair(folder, name, lines);
     const QString dbf = winpath::findInFolder(folder, name + QStringLiteral(".dbf"));
     if (dbf.isEmpty()) {
         lines << name + QStringLiteral(": brak tabeli, pominięta");
@@ -151,7 +170,11 @@ Outcome liftFolder(const QString& folderText)
         r.lines << QStringLiteral("Brak katalogu danych: ") + folderText;
         return r;
     }
-    // The current version's data would be damaged by a conversion meant for the previous one.
+    // The current version's data would be damaged by a conversion meant for the previous one
+    // (its documents table too when a repair of it was stopped midway).
+    QStringList mended;
+    mendInterruptedRepair(folder, QStringLiteral("DOKUMENT"), mended);
+    r.lines << mended;
     if (!winpath::findInFolder(folder, QStringLiteral("DOKUMENT.DBF")).isEmpty()) {
         r.lines << QStringLiteral("Katalog ") + folderText
                 + QStringLiteral(" zawiera dane bieżącej wersji (DOKUMENT.DBF): nic nie zmieniono");

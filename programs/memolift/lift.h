@@ -27,7 +27,9 @@ struct Outcome {
 inline constexpr const char* kHandOverName = "MIRVA.INI";
 
 // Lifts the notes of the folder's four tables. A folder that holds the current version's
-// DOKUMENT.DBF is refused untouched (not ok); a table that is missing is passed over.
+// DOKUMENT.DBF is refused untouched (not ok); a table that is missing is passed over. A
+// table (DOKUMENT.DBF too) whose rebuild by a later stage was stopped between its steps,
+// waiting as its backup, is put back first (repairfiles::mend) and counts as there.
 Outcome liftFolder(const QString& folder);
 
 // The whole program: the folder from [Solvanta] KatalogDanych of the hand-over file, read

@@ -312,7 +312,7 @@ int ed4OpenTable(int gridFlag)
             fl4optSet(FL4_NOINDEX);
         }
         // 4.
-        if (!QFileInfo(path(data + name + QStringLiteral(".dbf"))).isFile()) {
+        if (!fl4tableExists(data, name)) {
             suiteBeep();
             showPlainMessage(QStringLiteral("Podana baz danych nie istnieje..."));
             return 1;

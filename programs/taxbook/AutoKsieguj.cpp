@@ -491,10 +491,7 @@ void tb4AutoPostCommand()
         ib7msg(QStringLiteral("Brak dokumentów do zaksięgowania ..."), 64);
         return;
     }
-    const std::int16_t opened = tb4OpenMonth(tb4Company, tb4Month, true);
-    if (opened == 0) return;
-    if (opened == 1) tb4ShowMonthState();
-    if (tb4BeginPosting(true) != 0) return;
+    if (tb4OpenForPosting(true, true) != 0) return;
     std::int32_t failures = 0;
     bool broken = false;
     const std::int32_t posted = tb4RunAutoPost(failures, broken);

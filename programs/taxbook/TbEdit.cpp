@@ -70,12 +70,6 @@ void stop(const QString& title)
     ask(16, title);
 }
 
-bool beginPosting()
-{
-    if (tb4BeginPosting(false) != 0) return false;
-    g_posting = true;
-    return true;
-}
 // Ends the editing's posting (committed, or rolled back): 0, TB4_FAILED when rolled back.
 std::int16_t endPosting(bool ok)
 {
@@ -259,21 +253,24 @@ std::int16_t registerCell(const QString& typed)
 
 bool isDate(const QString& display) { return !fm4dateFromText(display).isEmpty(); }
 
-// The save's steps after its questions: the month opened without questions, then the
-// posting begun. -1 when both went through, else the save's answer.
+// The save's steps after its questions: the month opened without questions (the question
+// only for a month closed since the edit began), then the posting begun. -1 when both
+// went through, else the save's answer: the answer No keeps the row in editing.
 std::int16_t openAndBegin(int row, std::int32_t rec)
 {
-    {
-        db4KeepState keep(hKpir);
-        const std::int16_t open = tb4OpenMonth(tb4Company, tb4Month, false);
-        if (open == 0) {
-            suiteBeep();
-            tb4ShowMonthState();
-            return putBack(row, rec);
-        }
-        if (open == 1) tb4ShowMonthState();
+    bool declined = false;
+    const std::int16_t r = tb4OpenForPosting(false, false, &declined);
+    if (r == 0) {
+        g_posting = true;
+        return -1;
     }
-    if (beginPosting()) return -1;
+    if (r == 1) {
+        suiteBeep();
+        tb4ShowMonthState();
+        if (!declined) return putBack(row, rec);
+        spy7idle();
+        return keepEditing(4);
+    }
     if (ask(4 + 32,
             QStringLiteral("Możliwość zaksięgowania wpisu nie jest w tej chwili możliwa. Czy anulować "
                            "edycję ?"))
@@ -304,6 +301,27 @@ std::int16_t heldOff()
 } // namespace
 
 // --- Month, dates, cells -------------------------------------------------------------------
+
+std::int16_t tb4OpenForPosting(bool askFirst, bool automatic, bool* declined)
+{
+    if (declined) *declined = false;
+    // A close can come between the opening's look and the section at most once for each
+    // close another workstation makes; three rounds end any such run.
+    for (int round = 0; round < 3; ++round) {
+        {
+            db4KeepState keep(hKpir);
+            const std::int16_t open = tb4OpenMonth(tb4Company, tb4Month, askFirst, false, declined);
+            if (open == 0) return 1;
+            if (open == 1) tb4ShowMonthState();
+        }
+        if (tb4BeginPosting(automatic) != 0) return 2;
+        if (tb4MonthOpenHere(tb4Company, tb4Month)) return 0;
+        // Closed meanwhile: nothing written yet.
+        tb4EndPosting(true);
+        tb4ShowMonthState();
+    }
+    return 1;
+}
 
 std::int16_t tb4CheckMonthEditable()
 {
@@ -600,13 +618,8 @@ bool tb4DeleteEntry()
                                    "dokumentu zostaną uaktualnione."))
             == IB7_YES;
     if (!yes) return true;
-    {
-        db4KeepState keep(hKpir);
-        const std::int16_t open = tb4OpenMonth(tb4Company, tb4Month, true);
-        if (open == 0) return true;
-        if (open == 1) tb4ShowMonthState();
-    }
-    if (!beginPosting()) return true;
+    if (tb4OpenForPosting(true, false) != 0) return true;
+    g_posting = true;
     forms::Grid* g = grid();
     if (g) spy7work(g, spy7::kWrite);
     bool ok = true;
@@ -749,13 +762,8 @@ void tb4ChangeNumber()
         stop(QStringLiteral("Podany numer nie może zostać przyjęty..."));
         return;
     }
-    {
-        db4KeepState keep(hKpir);
-        const std::int16_t open = tb4OpenMonth(tb4Company, tb4Month, true);
-        if (open == 0) return;
-        if (open == 1) tb4ShowMonthState();
-    }
-    if (!beginPosting()) return;
+    if (tb4OpenForPosting(true, false) != 0) return;
+    g_posting = true;
     bool ok = z4lock(hKpir, rec) == 0;
     if (ok) {
         ok = journal(rec);

@@ -27,6 +27,14 @@ bool tb4EditCommand(const QString& command);
 
 // 0 allowed, 1 refused (the user told why).
 std::int16_t tb4CheckMonthEditable();
+// Every road that writes into the current month begins here: the month opened (asking as
+// `askFirst` says, and always for a month closed since the road's last look), the posting
+// begun (`automatic`: the automatic posting's section), then the month read again while
+// the section is held, which every close holds for its whole run: a close that came
+// between is seen, the posting ended with nothing written, and the opening runs again.
+// 0 begun; 1 not opened (refused or, with `declined` set, the answer No); 2 the posting
+// not begun.
+std::int16_t tb4OpenForPosting(bool askFirst, bool automatic, bool* declined = nullptr);
 // The display date of a typed one kept in the current month (today when none).
 QString tb4DefaultDate(const QString& text);
 // A typed cell of a field: 0 accept, 1 refuse, 2 replace by evntS(1).

@@ -301,13 +301,25 @@ std::int16_t tb4StoreTaxFiguresAsking(bool keepClosed)
 std::int16_t tb4StoreTaxFigures(bool keepClosed)
 {
     if (hKpir == 0) return -1;
-    const std::int16_t opened = tb4OpenMonth(tb4Company, tb4Month, false, keepClosed);
-    if (opened == 0) return 3;
-    if (opened == -2) return 4;
     db4KeepState keep(hKpir);
-    std::int32_t rec = tb4SumsRow(tb4Company, tb4Month, 0, true);
-    if (rec <= 0) return -1;
-    if (z4lockWait(hKpir, rec, 2) != 0) return 50;
+    std::int32_t rec = 0;
+    bool openedNow = false;
+    // The month is read again once its row is locked: a close locks the same row, so none
+    // comes between that look and the write; one that came before it is seen, and the
+    // opening (its question, or its refusal) runs again.
+    for (int round = 0;; ++round) {
+        const std::int16_t opened = tb4OpenMonth(tb4Company, tb4Month, false, keepClosed);
+        if (opened == 0) return 3;
+        if (opened == -2) return 4;
+        openedNow = openedNow || opened == 1;
+        rec = tb4SumsRow(tb4Company, tb4Month, 0, true);
+        if (rec <= 0) return -1;
+        if (z4lockWait(hKpir, rec, 2) != 0) return 50;
+        if (tb4MonthOpenHere(tb4Company, tb4Month)) break;
+        z4unlock(hKpir);
+        if (round == 2) return 3;
+    }
+    if (openedNow) tb4ShowMonthState();
     z4go(hKpir, rec);
     const PodatkiRec& d = pod4Data;
     const std::pair<Money, int> figures[]

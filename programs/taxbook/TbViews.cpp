@@ -69,9 +69,9 @@ void tb4WatchDictionary()
     tim7putAction(QString::fromLatin1(kTbDictionaryWatch), 10000);
     // Not under a box or window the user is answering: the next look comes in 10 s.
     if (QApplication::activeModalWidget()) return;
-    const std::int32_t before = slow4counter();
+    const std::int32_t before = slow4generation();
     slow4refresh(branch(), 17, -1);
-    if (slow4counter() != before && hKpir != 0) tb4ShowNewNames();
+    if (slow4generation() != before && hKpir != 0) tb4ShowNewNames();
 }
 
 void tb4ShowNewNames()

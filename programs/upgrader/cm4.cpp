@@ -11,8 +11,6 @@
 #include "ui/MV_IBOX.h"
 #include "ui/MV_UTILS.h"
 
-#include "platform/text/winpath.h"
-
 namespace {
 
 struct FieldSpec {
@@ -129,11 +127,6 @@ const Table* tableNamed(const QString& name)
     return nullptr;
 }
 
-bool exists(const QString& folder, const QString& file)
-{
-    return !winpath::findInFolder(winpath::resolve(folder, fl4programFolder()), file).isEmpty();
-}
-
 QString rightTrimmed(QString s)
 {
     while (!s.isEmpty() && s.back() == QLatin1Char(' ')) s.chop(1);
@@ -208,9 +201,8 @@ bool cm4MoveNotes(dbHndl& table, const QString& name, int field)
     // A missing side table is not created: no notes were taken out of that table.
     const auto openSide = [&] {
         const std::int32_t word = fl4optPut(FL4_NOINDEX | FL4_NOBOX | FL4_NOCREATE);
-        const dbHndl h = exists(fl4.dataFolder, side + QStringLiteral(".DBF"))
-            ? fl4open(side, fl4.dataFolder, fl4.dataFolder, fields, {}, 0)
-            : 0;
+        const dbHndl h
+            = fl4tableExists(fl4.dataFolder, side) ? fl4open(side, fl4.dataFolder, fl4.dataFolder, fields, {}, 0) : 0;
         fl4optPut(word);
         return h;
     };
@@ -253,7 +245,10 @@ void cm4ConvertMemos(const QString& folder)
     int rebuilt = 0;
     for (const Table& t : kTables) {
         const QString name = QLatin1String(t.name);
-        if (exists(folder, name + QStringLiteral(".dbf"))) {
+        // A table whose repair was stopped between its steps waits as its backup: it is
+        // put back (and rebuilt) rather than passed over, or its notes would go into the
+        // unrebuilt table.
+        if (fl4tableExists(folder, name)) {
             const dbFieldList fields = cm4Fields(name);
             fl4repair(0, name, fields);
             // The rebuild drops the old index file; the table opened with its tags gets

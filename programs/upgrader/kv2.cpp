@@ -109,6 +109,9 @@ dbHndl& handleOf(const char* name)
 QStringList filesOf(const QString& name)
 {
     QStringList left;
+    // A table between the steps of a stopped repair is whole again first: its files are
+    // then the ones named here.
+    fl4restoreInterruptedRepair(fl4.dataFolder, name);
     const QString data = posix(fl4.dataFolder), index = posix(fl4.indexFolder);
     for (const QString& file : {winpath::findInFolder(data, name + QStringLiteral(".DBF")),
                                 winpath::findInFolder(data, name + QStringLiteral(".FPT")),
@@ -211,7 +214,7 @@ dbHndl kv2OpenSource(const QString& name)
     fl4.dataFolder = kv2.source;
     fl4.indexFolder = kv2.source;
     dbHndl h = 0;
-    if (!winpath::findInFolder(posix(kv2.source), name + QStringLiteral(".dbf")).isEmpty()) {
+    if (fl4tableExists(kv2.source, name)) {
         const std::int32_t word = fl4optSet(FL4_NOBOX | FL4_QUIET | FL4_NOCHECK | FL4_NOINDEX | FL4_NOCREATE);
         h = fl4open(name, kv2.source, kv2.source, {}, {}, 0);
         fl4optPut(word);

@@ -1595,6 +1595,11 @@ void Builder::ledger(const Settings& s)
         if (z4go(hDokument, rec) == 0 && z4readStr(hDokument, fTyp).startsWith(QLatin1Char('Z'))
             && z4readDate(hDokument, fData).left(6) == lastMonth.left(6))
             recs.push_back(rec);
+    // The month opened first: the posting writes into the open month only.
+    if (tb4OpenMonth(tb4Company, lastMonth, false) != 1) {
+        fail(QStringLiteral("Nie można otworzyć miesiąca %1.").arg(lastMonth.left(6)));
+        return;
+    }
     const tb4PostResult posted = tb4PostDocuments(tb4Company, recs, true);
     if (posted.result != 0 || posted.posted == 0) {
         fail(QStringLiteral("Nie można zaksięgować dokumentów miesiąca %1.").arg(lastMonth.left(6)));
@@ -1605,10 +1610,6 @@ void Builder::ledger(const Settings& s)
     // The month's figures typed into its summary, as the ledger stores them in its sums
     // row: annuities, social insurance, other deductions, base increase, health
     // insurance, VAT carried to the next month.
-    if (tb4OpenMonth(tb4Company, lastMonth, false) != 1) {
-        fail(QStringLiteral("Nie można otworzyć miesiąca %1.").arg(lastMonth.left(6)));
-        return;
-    }
     std::int32_t row = tb4SumsRow(tb4Company, lastMonth, 0, true);
     if (row <= 0 || z4lockWait(hKpir, row, 2) != 0 || z4go(hKpir, row) != 0) {
         fail(QStringLiteral("Nie można zapisać podsumowania miesiąca %1.").arg(lastMonth.left(6)));

@@ -989,11 +989,18 @@ bool writePaymentList(const std::string& folder)
 
 // --- The tax ledger -----------------------------------------------------------------------
 
-// The ledger program names the month's sums row of KPIR ("-S", REJ blank): its company and
-// month (DATA, the month's first day). Every row of KPIR is walked in KSIEGA; the month's
-// rows of the company print, and the year's up to the month's end add up beside them.
-constexpr const char* kLedgerMonth = "{#FIRMA; Firma = KPIR->FIRMA; Od = KPIR->DATA; Do = #LASTDAY(KPIR->DATA);"
-                                     " Rok = #ROK(#WINDATE(KPIR->DATA)) + \"0101\"; Lp = 0";
+// The ledger program names a row of KPIR of the month shown: the month's sums row ("-S",
+// REJ blank), or the row pointed in the grid, an entry of any day of the month. Its company
+// and the month of its date decide: the whole month prints, from its first day to its
+// last, whichever row was named. Every row of KPIR is walked in KSIEGA; the month's rows of
+// the company print, and the year's up to the month's end add up beside them.
+constexpr const char* kLedgerMonth
+    = "{#FIRMA; Firma = KPIR->FIRMA; Od = #ROK(#WINDATE(KPIR->DATA)) + #MIESIĄC(#WINDATE(KPIR->DATA)) + \"01\";"
+      " Do = #LASTDAY(Od); Rok = #ROK(#WINDATE(KPIR->DATA)) + \"0101\"; Lp = 0";
+// The contractor of the KSIEGA row, after #SEEKDK of its id: none when the id is blank or
+// not found (OSOBY then stands on another contractor), as the ledger's grid shows it.
+constexpr const char* kLedgerContractor
+    = "IIF(KSIEGA->IDDK > \"0000000\" .AND. OSOBY->IDDK = KSIEGA->IDDK, TRIM(OSOBY->NAZWA), \"\")";
 
 // The book of the month (landscape): the ledger's columns of the month's entries, the
 // month's sums and the sums from the year's start.
@@ -1020,10 +1027,11 @@ bool writeLedgerBook(const std::string& folder)
     const char* money[] = {"PRZYCH1", "PRZYCH2", "ZAK", "KOSZTYZAK", "REKLAMA", "PLACE", "WYDATKI"};
     auto field = [](const char* f) { return std::string("KSIEGA->") + f; };
     const std::vector<Column> columns = {
-        {0, 800, "Lp.", "{Lp}", kRight},
+        // The entry's own number, through the year as the ledger numbers it.
+        {0, 800, "Lp.", "{#INT(KSIEGA->NR)}", kRight},
         {800, 1700, "Data", "{#WINDATE(KSIEGA->DATA)}", kCentre},
         {2500, 2600, "Nr dowodu", "{TRIM(KSIEGA->NRDOK)}", 0},
-        {5100, 4300, "Kontrahent", "{IIF(KSIEGA->IDDK > \"0000000\", TRIM(OSOBY->NAZWA), \"\")}", 0},
+        {5100, 4300, "Kontrahent", std::string("{") + kLedgerContractor + "}", 0},
         {9400, 3100, "Opis zdarzenia", "{TRIM(KSIEGA->OPIS)}", 0},
         {12500, 1900, "Sprzedaż", "{#NZŁ(" + field(money[0]) + ")}", kRight},
         {14400, 1700, "Pozostałe przych.", "{#NZŁ(" + field(money[1]) + ")}", kRight},
@@ -1043,7 +1051,7 @@ bool writeLedgerBook(const std::string& folder)
         = "(TRIM(KSIEGA->TYP) = \"XX\" .OR. TRIM(KSIEGA->TYP) = \"XXU\") .AND. KSIEGA->FIRMA = Firma";
     const std::string inMonth = entry + " .AND. KSIEGA->DATA >= Od .AND. KSIEGA->DATA <= Do";
     const std::string inYear = entry + " .AND. KSIEGA->DATA >= Rok .AND. KSIEGA->DATA <= Do";
-    std::string add = "{#SEEKDK(KSIEGA->IDDK,\"\"); Lp = Lp + IIF(" + inMonth + ", 1, 0)";
+    std::string add = "{#SEEKDK(KSIEGA->IDDK,\"\")";
     for (int k = 1; k <= 7; ++k) {
         const std::string f = field(money[k - 1]), n = std::to_string(k);
         add += "; M" + n + " = M" + n + " + IIF(" + inMonth + ", " + f + ", 0)";
@@ -1081,9 +1089,10 @@ bool writeLedgerBook(const std::string& folder)
     return b.save(folder + "k_kpir1.vqr");
 }
 
-// A VAT register of the month (landscape): the rows of the register (TYP "X...", its REJ:
-// 1 sales, 2 purchases, as the ledger posts the document classes by default) with their
-// net and VAT by rate, and the month's sums.
+// A VAT register of the month (landscape): the rows of the month's registers (TYP "X...")
+// of its kind: every register the dictionary (group 17) marks "+" for purchases, every
+// other register for sales; with their dates as the register's grid shows them, their net
+// and VAT by rate, and the month's sums. The rows are numbered from 1 through the month.
 bool writeVatRegister(const std::string& folder, bool sales)
 {
     const Look look;
@@ -1092,6 +1101,8 @@ bool writeVatRegister(const std::string& folder, bool sales)
     b.page(29700, 21000, 1000).title(sales ? "Rejestr sprzedaży VAT - miesiąc" : "Rejestr zakupów VAT - miesiąc");
     b.programs(kLedgerProgram | kPanelClass);
     b.table("KSIEGA", "KPiR.DBF").table("KPIR", "KPiR.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
+    // The registers' kinds: their flags in the dictionary.
+    b.table("SLOWNIK", "SLOWNIK.DBF");
     // Only the month's rows of the branch are read, found by the ledger's tag of days.
     b.range("IDLAN+DTOS(DATA)+TYP+REJ", "KPIR->IDLAN + Od", "KPIR->IDLAN + Do");
     const char* money[] = {"SUM_N22", "SUM_V22", "SUM_N7", "SUM_V7", "SUM_N4", "SUM_V4", "SUM_0", "SUM_ZW"};
@@ -1105,10 +1116,12 @@ bool writeVatRegister(const std::string& folder, bool sales)
     auto field = [](const char* f) { return std::string("KSIEGA->") + f; };
     std::vector<Column> columns = {
         {0, 700, "Lp.", "{Lp}", kRight},
-        {700, 1700, sales ? "Data sprzedaży" : "Data zakupu", "{#WINDATE(KSIEGA->DATA)}", kCentre},
-        {2400, 2600, "Numer dokumentu", "{TRIM(KSIEGA->NRDOK)}", 0},
-        {5000, 5200, "Kontrahent", "{IIF(KSIEGA->IDDK > \"0000000\", TRIM(OSOBY->NAZWA), \"\")}", 0},
-        {10200, 2100, "NIP", "{IIF(KSIEGA->IDDK > \"0000000\", TRIM(OSOBY->NIP), \"\")}", 0},
+        {700, 1500, sales ? "Data sprzedaży" : "Data zakupu", "{#WINDATE(KSIEGA->DATA)}", kCentre},
+        {2200, 1700, sales ? "Data wystawienia" : "Data otrzymania", "{#WINDATE(KSIEGA->DATA2)}", kCentre},
+        {3900, 2300, "Numer dokumentu", "{TRIM(KSIEGA->NRDOK)}", 0},
+        {6200, 4100, "Kontrahent", std::string("{") + kLedgerContractor + "}", 0},
+        {10300, 2000, "NIP",
+         "{IIF(KSIEGA->IDDK > \"0000000\" .AND. OSOBY->IDDK = KSIEGA->IDDK, TRIM(OSOBY->NIP), \"\")}", 0},
     };
     const char* heads[] = {"22% netto", "22% VAT", "7% netto", "7% VAT", "4% netto", "4% VAT", "0%", "Zwolnione"};
     for (int k = 0; k < 8; ++k)
@@ -1121,8 +1134,9 @@ bool writeVatRegister(const std::string& folder, bool sales)
     for (const Column& c : columns)
         b.cell(head, c.left, 1600, c.width, 900, c.heading, look.style(7, true, kCentre, true));
     const std::string rows = std::string("TRIM(KSIEGA->TYP) <> \"-S\" .AND. TRIM(KSIEGA->TYP) <> \"-P\" .AND. ")
-        + "TRIM(KSIEGA->TYP) <> \"--\" .AND. KSIEGA->FIRMA = Firma .AND. KSIEGA->REJ = \"" + (sales ? "001" : "002")
-        + "\" .AND. KSIEGA->DATA >= Od .AND. KSIEGA->DATA <= Do";
+        + "TRIM(KSIEGA->TYP) <> \"--\" .AND. KSIEGA->FIRMA = Firma .AND. KSIEGA->REJ > \"000\" .AND. "
+        + "TRIM(#TX_GETFLAG(\"REJ\", KSIEGA->REJ)) " + (sales ? "<>" : "=") + " \"+\""
+        + " .AND. KSIEGA->DATA >= Od .AND. KSIEGA->DATA <= Do";
     std::string add = "{Jest = IIF(" + rows + ", 1, 0); Lp = Lp + Jest; #SEEKDK(KSIEGA->IDDK,\"\")";
     for (int k = 1; k <= 8; ++k)
         add += "; S" + std::to_string(k) + " = S" + std::to_string(k) + " + Jest * " + field(money[k - 1]);
@@ -1137,8 +1151,10 @@ bool writeVatRegister(const std::string& folder, bool sales)
     }
     const int foot = b.band(7, 800);
     b.cell(foot, 0, 100, 12300, 500, "Razem miesiąc:", look.style(8, true, kRight));
+    // Under the money columns, the last nine.
+    const std::size_t firstMoney = columns.size() - 9;
     for (int k = 0; k < 9; ++k) {
-        const Column& c = columns[std::size_t(5 + k)];
+        const Column& c = columns[firstMoney + std::size_t(k)];
         const std::string sum = k < 8 ? "S" + std::to_string(k + 1) : "S1 + S2 + S3 + S4 + S5 + S6 + S7 + S8";
         b.cell(foot, c.left, 100, c.width, 500, ("{#NZŁ(" + sum + ")}").c_str(), look.style(7, true, kRight, true));
     }

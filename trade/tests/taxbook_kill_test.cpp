@@ -56,6 +56,8 @@ protected:
         add({"T", 0, "20240318", {Line{a, 5, 2.00}}, 21, true, false, false, false, "20240318", "ZK"});
         add({"B", 0, "20240318", {Line{a, 0, 12.00}}, 11});
         for (std::int32_t r : documents) ASSERT_GT(r, 0);
+        // The windowless posting writes into the open month only.
+        ASSERT_EQ(tb4OpenMonth(tb4Company, "20240301", false), 1);
     }
 
     QString postAll() const
@@ -119,7 +121,7 @@ TEST_F(TaxbookKillTest, TheDocumentsProgramStopsAndAStoppedRollBackIsFinished)
     std::vector<ib7seam::Box> boxes;
     EXPECT_EQ(runCheck(folder, 1, &boxes), QStringLiteral("app-end"));
     EXPECT_TRUE(shown(boxes, trtext::journalStopLedger));
-    EXPECT_EQ(runCheck(folder, 2, nullptr, QStringLiteral("rollback-write:40")), QStringLiteral("killed"));
+    EXPECT_EQ(runCheck(folder, 2, nullptr, QStringLiteral("rollback-write:20")), QStringLiteral("killed"));
     EXPECT_EQ(runCheck(folder, 2, &boxes), QStringLiteral("checked 1"));
     EXPECT_TRUE(shown(boxes, trtext::rollbackDone));
     EXPECT_FALSE(QFileInfo::exists(folder + "/STAN1/SYSLOG.DBF"));

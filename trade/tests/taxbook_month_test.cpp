@@ -125,9 +125,19 @@ TEST_F(TaxbookMonthTest, OpeningAMonthAndItsStates)
     EXPECT_EQ(tb4MonthState(tb4Company, kMarch), -1);
     EXPECT_EQ(lockHeldMask, 0);
 
-    // Opening the closed March clears its mark.
+    // Opening the closed March asks, also where the caller asks nothing (a month closed
+    // since its last look); the answer No leaves it closed, Yes clears its mark.
     a4setAllRights();
+    ib7seam::clearBoxes();
+    ib7seam::answer(IB7_NO);
+    bool declined = false;
+    EXPECT_EQ(tb4OpenMonth(tb4Company, kMarch, false, false, &declined), 0);
+    EXPECT_TRUE(declined);
+    EXPECT_EQ(rawRecords(dataPath + "KPIR.DBF"), closed);
+    ib7seam::answer(IB7_YES);
     EXPECT_EQ(tb4OpenMonth(tb4Company, kMarch, false), 1);
+    ASSERT_EQ(ib7seam::boxes().size(), 2u);
+    EXPECT_EQ(ib7seam::boxes()[1].title, kQuestion);
     const std::int32_t row = tb4SumsRow(tb4Company, kMarch, 0, false);
     EXPECT_EQ(field(row, F_KP_FLAGS), QStringLiteral("0"));
     EXPECT_EQ(tb4MonthState(tb4Company, kMarch), 3);

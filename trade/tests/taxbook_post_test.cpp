@@ -358,6 +358,7 @@ TEST_F(TaxbookPostTest, ADocumentHeldByAnotherWorkstationIsRefused)
 // rolled back, its section ended.
 TEST_F(TaxbookPostTest, AWriteFailingMidPostingIsRolledBack)
 {
+    ASSERT_EQ(tb4OpenMonth(tb4Company, "20240301", false), 1); // the windowless posting's month
     const std::int32_t one = addDoc({"V", 1, "20240315", {Line{ids::goodsA, 2, 100.00}}});
     const std::int32_t two = addDoc({"G", 2, "20240316", {Line{ids::goodsA, 1, 10.00}}});
     const std::int32_t three = addDoc({"D", 3, "20240316", {Line{ids::goodsB, 4, 1.00}}});
@@ -436,3 +437,39 @@ TEST_F(TaxbookPostTest, RecomputingADayKeepsTheMonthInStep)
 }
 
 } // namespace
+
+// The posting without a window writes into the month open for editing only: a document of
+// another month, or of the month once it is closed, is refused and nothing is written.
+TEST_F(TaxbookPostTest, TheWindowlessPostingWritesIntoTheOpenMonthOnly)
+{
+    const std::int32_t march = addDoc({"V", 1, "20240315", {Line{ids::goodsA, 2, 100.00}}});
+    const std::int32_t april = addDoc({"V", 2, "20240402", {Line{ids::goodsA, 1, 10.00}}});
+    const std::int32_t later = addDoc({"V", 3, "20240320", {Line{ids::goodsA, 1, 5.00}}});
+    // Nothing open: all refused.
+    z4flush(0);
+    auto kpir = rawRecords(dataPath + "KPIR.DBF");
+    tb4PostResult r = tb4PostDocuments(tb4Company, {march, april}, true);
+    EXPECT_EQ(r.posted, 0);
+    EXPECT_EQ(r.refused, 2);
+    z4flush(0);
+    EXPECT_TRUE(sameOrRemoved(kpir, rawRecords(dataPath + "KPIR.DBF")));
+    // March open: its document posted, April's refused.
+    ASSERT_EQ(tb4OpenMonth(tb4Company, "20240301", false), 1);
+    r = tb4PostDocuments(tb4Company, {march, april}, true);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.posted, 1);
+    EXPECT_EQ(r.refused, 1);
+    EXPECT_GT(entryOf(1), 0);
+    EXPECT_EQ(entryOf(2), 0);
+    // March closed: a document of March refused; the month stays closed.
+    ASSERT_EQ(tb4CloseMonthData(tb4Company, "20240301"), 0);
+    z4flush(0);
+    kpir = rawRecords(dataPath + "KPIR.DBF");
+    r = tb4PostDocuments(tb4Company, {later}, true);
+    EXPECT_EQ(r.posted, 0);
+    EXPECT_EQ(r.refused, 1);
+    z4flush(0);
+    EXPECT_EQ(rawRecords(dataPath + "KPIR.DBF"), kpir);
+    EXPECT_EQ(tb4MonthState(tb4Company, "20240301"), -1);
+    EXPECT_FALSE(postedMark(later));
+}

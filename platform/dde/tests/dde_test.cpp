@@ -760,7 +760,8 @@ TEST_F(Dde, IdleConnectionsNeverLockOutAClientThatTalks)
         ASSERT_GE(fd, 0) << i;
         idle.push_back(fd);
     }
-    const int most = dde::limits().connections;
+    // The early kept link is counted apart from the number.
+    const int most = dde::limits().connections + 1;
     ASSERT_TRUE(spinUntil([&] { return s.connectionCount() == most; }));
     Watched talker(QStringLiteral("Serwer|Bezczynni"), QStringLiteral("Stan"));
     ASSERT_TRUE(talker.link.setLinkMode(2));
@@ -798,13 +799,16 @@ TEST_F(Dde, SilentOrNonReadingHotLinkedCrowdsNeverLockOutAClient)
         Watched own(QStringLiteral("Serwer|Tlum"), QStringLiteral("HotLine"));
         ASSERT_TRUE(own.link.setLinkMode(1));
         std::vector<int> crowd;
-        for (int i = 0; i < dde::limits().connections; ++i) {
+        // One more than the number (the kept link is counted apart).
+        for (int i = 0; i <= dde::limits().connections; ++i) {
             Status st;
             const int fd = dde::net::connectPath(s.path(), &st);
             ASSERT_GE(fd, 0) << i;
             ASSERT_TRUE(sendAll(fd, advise));
             crowd.push_back(fd);
-            ASSERT_TRUE(spinUntil([&] { return s.linkCount(QStringLiteral("Stan")) == std::min(i + 1, 7); })) << i;
+            ASSERT_TRUE(spinUntil([&] {
+                return s.linkCount(QStringLiteral("Stan")) == std::min(i + 1, dde::limits().connections);
+            })) << i;
         }
         if (!reading) {
             // The topic's changes pile up unread on every connection of the crowd.
@@ -834,13 +838,75 @@ TEST_F(Dde, SilentOrNonReadingHotLinkedCrowdsNeverLockOutAClient)
         ASSERT_TRUE(answered);
         ASSERT_EQ(answer.kind, dde::Kind::Data) << answer.field(0).toStdString();
         EXPECT_EQ(answer.field(0).size(), reading ? 6 : 400000);
-        EXPECT_LE(s.connectionCount(), dde::limits().connections);
+        EXPECT_LE(s.connectionCount(), dde::limits().connections + 1); // the kept link apart
         s.setItem(QStringLiteral("HotLine"), QStringLiteral("THEEND"));
         ASSERT_TRUE(spinUntil([&] { return own.link.value() == QStringLiteral("THEEND"); }));
         EXPECT_EQ(s.linkCount(QStringLiteral("HotLine")), 1);
         for (int fd : crowd) ::close(fd);
     }
     dde::limits() = saved;
+}
+
+// Programs that each hold a hot link on the item the topic keeps (the suite manager's
+// HotLine) and then say nothing, as many as the connection number and more: they are
+// counted apart from the room of the other clients, so a newcomer is served (and the
+// plain silent ones still make room for it), and every kept link stays.
+TEST_F(Dde, KeptHotLinksBeyondTheConnectionNumberNeverLockATopic)
+{
+    const QByteArray advise = dde::encodeFrame({dde::Kind::Advise, 1, {QStringLiteral("HotLine")}});
+    const int most = dde::limits().connections;
+    for (const int kept : {most, 100}) {
+        SCOPED_TRACE(kept);
+        ServerTopic s(QStringLiteral("Serwer"), QStringLiteral("Trzymane"));
+        s.addItem(QStringLiteral("Stan"), QStringLiteral("gotowy"));
+        s.addItem(QStringLiteral("HotLine"));
+        s.keepLinksOf(QStringLiteral("HotLine"));
+        ASSERT_TRUE(s.open());
+        std::vector<int> holders;
+        for (int i = 0; i < kept; ++i) {
+            Status st;
+            const int fd = dde::net::connectPath(s.path(), &st);
+            ASSERT_GE(fd, 0) << i;
+            ASSERT_TRUE(sendAll(fd, advise));
+            holders.push_back(fd);
+            ASSERT_TRUE(spinUntil([&] { return s.linkCount(QStringLiteral("HotLine")) == i + 1; })) << i;
+        }
+        // A newcomer asks for an item, then a whole room of silent plain connections
+        // comes and another newcomer still gets in.
+        for (const bool crowded : {false, true}) {
+            std::vector<int> plain;
+            if (crowded)
+                for (int i = 0; i < most; ++i) {
+                    Status st;
+                    plain.push_back(dde::net::connectPath(s.path(), &st));
+                    ASSERT_GE(plain.back(), 0);
+                }
+            ASSERT_TRUE(spinUntil([&] { return s.connectionCount() == kept + int(plain.size()); }));
+            Watched talker(QStringLiteral("Serwer|Trzymane"), QStringLiteral("Stan"));
+            ASSERT_TRUE(talker.link.setLinkMode(2)) << crowded;
+            ASSERT_TRUE(talker.link.linkRequest()) << crowded;
+            EXPECT_EQ(talker.link.value(), QStringLiteral("gotowy"));
+            EXPECT_EQ(s.linkCount(QStringLiteral("HotLine")), kept) << crowded;
+            for (int fd : plain) ::close(fd);
+        }
+        // Every kept link still hears the topic.
+        s.setItem(QStringLiteral("HotLine"), QStringLiteral("THEEND"));
+        for (int fd : holders) {
+            dde::FrameDecoder decoder;
+            bool told = false;
+            ASSERT_TRUE(spinUntil([&] {
+                char buf[4096];
+                const ssize_t n = ::recv(fd, buf, sizeof(buf), MSG_DONTWAIT);
+                if (n > 0) decoder.feed(buf, std::size_t(n));
+                dde::Frame f;
+                while (decoder.next(f) == dde::FrameDecoder::Ready)
+                    if (f.kind == dde::Kind::Changed && f.field(1) == QStringLiteral("THEEND")) told = true;
+                return told || n == 0;
+            }));
+            EXPECT_TRUE(told);
+            ::close(fd);
+        }
+    }
 }
 
 TEST_F(Dde, ServerThatDropsTheConversationGivesItsReasonAsTheLinkError)

@@ -7,6 +7,7 @@
 
 #include "platform/engine/c4.h"
 #include "platform/text/ini.h"
+#include "platform/text/winpath.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,3 +160,61 @@ TEST(MemoLiftProgram, RefusesTheCurrentVersionsFolderAndAMissingOne)
 }
 
 } // namespace
+
+namespace {
+
+// A later stage's rebuild of the table stopped between the steps of its exchange: the
+// lifted table renamed to its backup beside the unfinished new one (TMP_REP), and at the
+// last step the new memo under the table's name.
+void stopRebuildAt(const QString& folder, const QString& table, int step)
+{
+    const QString file = winpath::findInFolder(folder, table + ".DBF");
+    ASSERT_FALSE(file.isEmpty());
+    put(folder + "TMP_REP.DBF", bytesOf(file).left(200));
+    put(folder + "TMP_REP.FPT", QByteArray(512, '\0'));
+    ASSERT_TRUE(QFile::rename(file, folder + table + ".BCK"));
+    if (step == 3) ASSERT_TRUE(QFile::rename(folder + "TMP_REP.FPT", folder + table + ".FPT"));
+}
+
+} // namespace
+
+// The tables memolift decides on by their names, each found waiting as the backup of a
+// rebuild stopped at each step of its exchange: the documents table is lifted again from
+// its kept copy with every note (not passed over as missing), and a current version's
+// documents table that waits so still keeps the folder from being touched.
+TEST(MemoLiftProgram, ATableWaitingAsTheBackupOfAStoppedRebuildIsTakenForTheTable)
+{
+    for (const int step : {1, 2, 3}) {
+        SCOPED_TRACE(step);
+        {
+            Station s;
+            table(s.folder(), "Faktury", {"Zapłacono gotówką", "notatka usuniętego", "trzecia"});
+            ASSERT_TRUE(liftFolder(s.folder()).ok);
+            QFile::remove(s.folder() + "FAKTURYM.DBF");
+            stopRebuildAt(s.folder(), "Faktury", step);
+            const Outcome r = liftFolder(s.folder());
+            EXPECT_TRUE(r.ok);
+            EXPECT_TRUE(r.lines.filter("Faktury: brak tabeli").isEmpty()) << r.lines.join('|').toStdString();
+            EXPECT_EQ(r.lines.filter("Faktury: naprawa bazy została przerwana").size(), 1);
+            EXPECT_EQ(records(s.folder() + "FAKTURYM.DBF"),
+                      (std::vector<QStringList>{{" ", "1", "Zapłacono gotówką", "", ""},
+                                                {" ", "2", "notatka usuniętego", "", ""},
+                                                {" ", "3", "trzecia", "", ""}}));
+            EXPECT_EQ(
+                records(winpath::findInFolder(s.folder(), "Faktury.DBF")),
+                (std::vector<QStringList>{{" ", "rek1", "", "7"}, {"*", "rek2", "", "7"}, {" ", "rek3", "", "7"}}));
+            for (const char* left : {"TMP_REP.DBF", "TMP_REP.FPT", "Faktury.BCK", "Faktury.FPT"})
+                EXPECT_TRUE(winpath::findInFolder(s.folder(), left).isEmpty()) << left;
+        }
+        {
+            Station s;
+            table(s.folder(), "Osoby", {"notatka"});
+            put(s.folder() + "Dokument.DBF", dbfHead('\x03', QDate(2024, 1, 1), 0, {{"IDF", 'N', 7}}) + '\x1a');
+            const QByteArray before = bytesOf(s.folder() + "osoby.dbf");
+            stopRebuildAt(s.folder(), "DOKUMENT", step);
+            EXPECT_FALSE(liftFolder(s.folder()).ok);
+            EXPECT_EQ(bytesOf(s.folder() + "osoby.dbf"), before);
+            EXPECT_FALSE(QFile::exists(s.folder() + "OSOBYM.DBF"));
+        }
+    }
+}

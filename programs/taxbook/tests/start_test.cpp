@@ -127,6 +127,8 @@ TEST_F(TbStart, AKilledPostingIsRolledBackALiveOneLeftAlone)
             ASSERT_GT(rec, 0);
             recs << QString::number(rec);
         }
+        // The windowless posting writes into the open month only.
+        ASSERT_EQ(tb4OpenMonth(tb4Company, QStringLiteral("20240301"), false), 1);
     });
     const QString kpir = data + QStringLiteral("/KPiR.DBF"), dokument = data + QStringLiteral("/DOKUMENT.DBF");
     const auto kpirBefore = taxtest::rawRecords(kpir), dokumentBefore = taxtest::rawRecords(dokument);

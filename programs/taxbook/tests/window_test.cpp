@@ -6,6 +6,10 @@
 
 #include "platform/testsupport/files.h"
 #include "programs/taxbook/tests/tb_fixture.h"
+#include "programs/taxbook/AutoKsieguj.h"
+#include "trade/tests/taxbook_fixture.h"
+#include "ui/formseam.h"
+#include "data/CB_LOCKS.h"
 
 #include "uiext/MV_MENU.h"
 
@@ -410,11 +414,7 @@ TEST_F(TbWindow, AnotherWorkstationAtTheMonthStopsTheSummaryAndTheClose)
     const Stale stale[] = {
         {"closed there, no month open", {"command ZAMKNIJ"}, false, closedThere, -1},
         {"closed there after this close looked at the month", {"show", "command ZAMKNIJ"}, true, closedThere, -1},
-        {"closed there and April opened",
-         {"show", "command ZAMKNIJ", "open 20240401"},
-         false,
-         "Dane z bieżącego miesiąca nie mogą być edytowane do czasu zamknięcia otwartego miesiąca.",
-         4},
+        {"closed there and April opened", {"show", "command ZAMKNIJ", "open 20240401"}, false, closedThere, 4},
     };
     for (const Stale& c : stale) {
         SCOPED_TRACE(c.what);
@@ -446,6 +446,193 @@ TEST_F(TbWindow, AnotherWorkstationAtTheMonthStopsTheSummaryAndTheClose)
         EXPECT_EQ(taxtest::rawRecords(kpir), before);
         EXPECT_EQ(tb4MonthState(tb4Company, kMarch), c.state);
     }
+    EXPECT_EQ(peer.finish(), 0);
+}
+
+// Every road that writes into a month, each with the other workstation closing March
+// between this workstation's look at the month (March open) and its write: the edit begun
+// and the row then left, or the posting's section held there until this road waits for
+// it, or the summary's input box on screen. Each road asks "Bieżący miesiąc zostanie
+// otwarty do edycji. Czy kontynuować?" again; No writes nothing (a row stays in editing)
+// and March stays closed with its closer and day as the other workstation stored them.
+TEST_F(TbWindow, EveryRoadIntoTheMonthReadsItsStateAgainBeforeItWrites)
+{
+    std::int32_t document = 0;
+    seed(true, [&] {
+        taxtest::Doc d;
+        d.kind = "V";
+        d.idf = 61;
+        d.date = "20240318";
+        d.lines = {{tradetest::ids::goodsA, 1, 100}};
+        document = taxtest::addDoc(d);
+    });
+    ASSERT_GT(document, 0);
+    start();
+    window().window()->resize(800, 640);
+    forms::testing::settle();
+    QTemporaryDir other;
+    testsupport::PeerProcess peer;
+    ASSERT_TRUE(peer.start(QStringLiteral("taxbook_peer"), {other.path(), prog + QStringLiteral("/DANE")},
+                           {QStringLiteral("SUITE_CLOCK=2024-05-10T09:00:00")}));
+    ASSERT_EQ(peer.waitLine(QStringLiteral("ready")), QStringLiteral("ready"));
+    fr7seam::enable();
+    const QString kpir = tbtest::tableFile(prog, "kpir.dbf");
+    const QString question = QStringLiteral("Bieżący miesiąc zostanie otwarty do edycji. Czy kontynuować?");
+    const QString section
+        = QStringLiteral("Możliwość księgowania dokumentu(ów) jest chwilowo zablokowana, czy spróbować jeszcze raz?");
+    const QString correction = QStringLiteral("Zapis poprawek we wpisie do księgi.\r\nCzy kontynuować?");
+    const QString input = QStringLiteral("Podaj nową wartość pola.");
+    enum When { kBeforeLeave, kAtSection, kAtInput };
+    struct Road {
+        const char* what;
+        When when;
+        std::function<void()> look; // this workstation's look at the month (and the typing)
+        std::function<void()> write; // what leads to the write
+        std::vector<std::pair<ib7Answer, const char*>> answers;
+        QStringList boxes;
+        bool keptInEditing; // a row left in editing, put back afterwards
+    };
+    forms::testing::FormDriver d(window());
+    const std::int32_t third = tbtest::recOfNr(3);
+    auto typeInto = [&](int nr, int field, const char* text) {
+        const int row = nr == 0 ? tbtest::newRow() : tbtest::rowOfRec(tbtest::recOfNr(nr));
+        ASSERT_GT(row, 0);
+        ASSERT_TRUE(tbtest::click(row, field));
+        tbtest::typeHere(QString::fromUtf8(text));
+    };
+    auto onEntry = [&](int nr) { ASSERT_TRUE(tbtest::click(tbtest::rowOfRec(tbtest::recOfNr(nr)), 13)); };
+    const Road roads[] = {
+        {"the save of an edited entry, closed after its edit began",
+         kBeforeLeave,
+         [&] { typeInto(3, 13, "Sprzedaż marzec poprawiona"); },
+         [] { tbtest::leave(); },
+         {{IB7_YES, nullptr}, {IB7_NO, nullptr}},
+         {correction, question},
+         true},
+        {"the save of a new row (F4), closed after it began",
+         kBeforeLeave,
+         [&] {
+             typeInto(0, 13, "Nowy wpis");
+             tbtest::click(tbtest::grid().row(), 15);
+             tbtest::typeHere(QStringLiteral("10"));
+         },
+         [] { tbtest::leave(); },
+         {{IB7_NO, nullptr}},
+         {question},
+         true},
+        {"the save of an edited entry, closed while it waited for the section",
+         kAtSection,
+         [&] { typeInto(3, 13, "Sprzedaż marzec poprawiona"); },
+         [] { tbtest::leave(); },
+         {{IB7_YES, nullptr}, {IB7_YES, nullptr}, {IB7_NO, nullptr}},
+         {correction, section, question},
+         true},
+        {"the save of a row of a VAT register, closed after its edit began",
+         kBeforeLeave,
+         [&] {
+             clickTab(2);
+             ASSERT_EQ(tb4View, 1);
+             ASSERT_TRUE(tbtest::click(tbtest::rowOfRec(third), 4));
+             tbtest::typeHere(QStringLiteral("D/3a"));
+         },
+         [] { tbtest::leave(); },
+         {{IB7_YES, nullptr}, {IB7_NO, nullptr}},
+         {QStringLiteral("Zapis poprawek we wpisie do rejestru.\r\nCzy kontynuować?"), question},
+         true},
+        {"the delete of an entry",
+         kAtSection,
+         [&] { onEntry(4); },
+         [&] { d.key(QStringLiteral("DTable"), 1, Qt::Key_F5); },
+         {{IB7_YES, nullptr}, {IB7_YES, nullptr}, {IB7_NO, nullptr}},
+         {QStringLiteral("Czy potwierdzasz odksięgowanie wskazanego wpisu ?"), section, question},
+         false},
+        {"the change of an entry's number",
+         kAtSection,
+         [&] { onEntry(4); },
+         [] { command(QStringLiteral("NUMER")); },
+         {{IB7_OK, "20"}, {IB7_YES, nullptr}, {IB7_NO, nullptr}},
+         {QStringLiteral("Zmiana numeru porządkowego dla wskazanego wpisu."), section, question},
+         false},
+        {"the automatic posting",
+         kAtSection,
+         [] {},
+         [] { runWindow<AutoKsiegujFrm>(QStringLiteral("KSIĘGUJ"), {}, true); },
+         {{IB7_YES, nullptr}, {IB7_NO, nullptr}},
+         {QStringLiteral("Trwa przeglądanie dokumentów do zaksięgowania."), section, question},
+         false},
+        {"a figure of the month's summary",
+         kAtInput,
+         [&] { clickTab(0); },
+         [&] { d.clickAt(summaryPlace(4, 1)); },
+         {{IB7_OK, "100"}, {IB7_NO, nullptr}},
+         {input, question},
+         false},
+    };
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.what);
+        // March open on both workstations, as both show it.
+        clickTab(1);
+        tb4ShowMonth(kMarch);
+        ASSERT_TRUE(tb4MonthEditable);
+        ASSERT_EQ(peer.ask(QStringLiteral("show")), QStringLiteral("shown 1"));
+        std::vector<QByteArray> closed;
+        int ran = 0;
+        const auto closeThere = [&] {
+            if (r.when == kAtSection) EXPECT_EQ(peer.ask(QStringLiteral("end")), QStringLiteral("ended 0"));
+            EXPECT_EQ(peer.ask(QStringLiteral("show")), QStringLiteral("shown 1"));
+            EXPECT_EQ(peer.ask(QStringLiteral("command ZAMKNIJ")), QStringLiteral("done"));
+            z4flush(0);
+            closed = taxtest::rawRecords(kpir);
+            ++ran;
+        };
+        if (r.when == kAtSection) ASSERT_EQ(peer.ask(QStringLiteral("begin")), QStringLiteral("begun 0"));
+        r.look();
+        if (r.when == kBeforeLeave) closeThere();
+        const QString at = r.when == kAtSection ? section : input;
+        ib7seam::onShown([&, at](InfoBoxFrm& box) {
+            if (r.when != kBeforeLeave && ran == 0 && box.iTitle1->caption() == at) closeThere();
+        });
+        ib7seam::clearBoxes();
+        for (const auto& [a, typed] : r.answers) {
+            if (typed)
+                ib7seam::answer(a, QString::fromLatin1(typed));
+            else
+                ib7seam::answer(a);
+        }
+        r.write();
+        forms::testing::settle();
+        ib7seam::onShown({});
+        EXPECT_EQ(ran, 1);
+        QStringList titles;
+        for (const auto& b : ib7seam::boxes()) titles << b.title;
+        EXPECT_EQ(titles, r.boxes);
+        EXPECT_EQ(ib7seam::pendingAnswers(), 0);
+        // Nothing written here: March closed, its closer and day those of the close there.
+        z4flush(0);
+        EXPECT_EQ(taxtest::rawRecords(kpir), closed);
+        EXPECT_EQ(tb4MonthState(tb4Company, kMarch), -1);
+        EXPECT_EQ(tbtest::pending(), r.keptInEditing);
+        EXPECT_EQ(lockHeldMask, 0);
+        // March opened again here; a row kept in editing put back (a correction answered
+        // No) or written (a new row).
+        // The queue emptied (none is left where each road asked what it should).
+        ib7seam::enable();
+        ib7seam::setDefault(IB7_YES);
+        if (tb4MonthState(tb4Company, kMarch) != 3) {
+            ib7seam::answer(IB7_YES);
+            EXPECT_EQ(tb4OpenMonth(tb4Company, kMarch, true), 1);
+        }
+        tb4ShowMonthState();
+        if (r.keptInEditing && tbtest::pending()) {
+            if (r.boxes.first().startsWith(QStringLiteral("Zapis poprawek"))) ib7seam::answer(IB7_NO);
+            tbtest::leave();
+            EXPECT_EQ(ib7seam::pendingAnswers(), 0);
+            EXPECT_FALSE(tbtest::pending());
+        }
+    }
+    fr7seam::onShown(nullptr);
+    fr7seam::disable();
+    EXPECT_EQ(cell(third, 13), QStringLiteral("Sprzedaż marzec"));
     EXPECT_EQ(peer.finish(), 0);
 }
 

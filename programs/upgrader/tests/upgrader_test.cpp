@@ -379,6 +379,58 @@ TEST_F(Conversion, ASideTableRepairedAtItsOpenIsOpenedOnceMore)
     EXPECT_TRUE(memos(v2 + "Rozlicz.dbf", 10).empty());
 }
 
+// The roads of the conversion that decide on a table by its name, each finding the table
+// waiting as the backup of a repair stopped between its steps (renamed to .BCK beside the
+// unfinished TMP_REP.DBF): the memo stage rebuilds the documents and takes their side
+// table, the main part opens the source table, and no note or record is passed over.
+TEST_F(Conversion, EveryRoadThatNamesATableTakesOneWaitingAsTheBackupOfAStoppedRepair)
+{
+    const auto stopRepair = [&](const QString& file) {
+        const QString path = tableFile(v2 + file + ".DBF");
+        ASSERT_FALSE(path.isEmpty()) << file.toStdString();
+        put(v2 + "TMP_REP.DBF", bytesOf(path).left(300));
+        QFile::remove(tableFile(v2 + file + ".BCK")); // an earlier repair's backup
+        ASSERT_TRUE(QFile::rename(path, v2 + file + ".BCK"));
+    };
+    const std::map<int, QString> notes
+        = {{1, notesOf("Faktury", 1)}, {2, notesOf("Faktury", 2)}, {4, notesOf("Faktury", 4).left(600)}};
+    const struct {
+        const char* road;
+        const char* stopped;
+        std::function<void()> run;
+    } roads[] = {
+        {"memo stage, the documents", "Faktury",
+         [&] {
+             cm4ConvertMemos(v2);
+             EXPECT_EQ(memos(v2 + "Faktury.dbf", 24), notes);
+         }},
+        {"memo stage, their side table", "FAKTURYM",
+         [&] {
+             cm4ConvertMemos(v2);
+             EXPECT_FALSE(boxShown("Problem z otwarciem FAKTURYM"));
+             EXPECT_EQ(memos(v2 + "Faktury.dbf", 24), notes);
+         }},
+        {"main part, the source table", "Faktury",
+         [&] {
+             kv2.source = v2;
+             dbHndl h = kv2OpenSource("Faktury");
+             ASSERT_NE(h, 0);
+             EXPECT_EQ(z4recCount(h), written["documents"].toInt());
+             fl4close(h);
+         }},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        ASSERT_EQ(upgtest::liftNotes(home, v2), 0);
+        stopRepair(r.stopped);
+        ib7seam::clearBoxes();
+        r.run();
+        EXPECT_TRUE(boxShown(QStringLiteral("Naprawa bazy '%1.DBF' została przerwana.").arg(r.stopped)));
+        EXPECT_TRUE(tableFile(v2 + "TMP_REP.DBF").isEmpty());
+        z4closeAll();
+    }
+}
+
 TEST_F(Conversion, TheNotesGoBackFromTheSideTablesByRecordNumber)
 {
     // The first stage as the upgrader starts it, then side tables of our own making.
@@ -663,8 +715,13 @@ TEST_F(Conversion, AKilledConversionRunsAgainToTheEndOfAnUninterruptedOne)
     // Killed as well inside the documents' step (the fifth header being appended), inside the
     // renumbering of the transfers (the first pair renumbered) and inside the receivables (the
     // first written): the next run ends with the records of the uninterrupted one, field by field.
-    for (const char* point : {"repair-record:3", "memo-rebuilt:1", "conversion-emptied:1", "inside-rebuild",
-                              "document-header:5", "transfer-renumbered:1", "receivable-written:1"}) {
+    // And inside the exchange that puts the rebuilt documents table in place, the lifted table
+    // waiting as its backup (its first step; its second moves no memo, the lifted table has
+    // none) and with the new memo under the table's name (its last step): the next run's
+    // first stage and its memo stage take the backup for the table, and every note is whole.
+    for (const char* point :
+         {"repair-record:3", "memo-rebuilt:1", "conversion-emptied:1", "inside-rebuild", "document-header:5",
+          "transfer-renumbered:1", "receivable-written:1", "repair-exchange:1", "repair-exchange:3"}) {
         SCOPED_TRACE(point);
         QDir(v2).removeRecursively();
         writeV2(false);
@@ -725,6 +782,9 @@ TEST_F(Conversion, AKilledConversionRunsAgainToTheEndOfAnUninterruptedOne)
                       {1, notesOf("Faktury", 1)}, {2, notesOf("Faktury", 2)}, {4, notesOf("Faktury", 4).left(600)}}));
         EXPECT_EQ(memos(v2 + "Osoby.dbf", 26),
                   (std::map<int, QString>{{1, notesOf("Osoby", 1)}, {3, notesOf("Osoby", 3)}}));
+        EXPECT_EQ(memos(v2 + "Rozlicz.dbf", 10), (std::map<int, QString>{{2, notesOf("Rozlicz", 2)}}));
+        EXPECT_EQ(memos(v2 + "Tow_hurt.dbf", 22), (std::map<int, QString>{{2, notesOf("Tow_hurt", 2)}}));
+        EXPECT_TRUE(tableFile(v2 + "TMP_REP.DBF").isEmpty()); // no unfinished rebuild left
         CODE4* c = d4init_v();
         code4autoOpen(c, 0);
         for (const auto& [t, n] : convertedCounts()) {

@@ -18,6 +18,7 @@
 #include "data/BQ_FMT.h"
 #include "data/CB_ENGINE.h"
 #include "data/Money.h"
+#include "data/CB_STATE.h"
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"
 #include "data/CB_Z4REC.h"
@@ -41,8 +42,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -763,7 +766,7 @@ void appendRecord(dbHndl h, const std::map<const char*, QString>& texts, const s
     z4blank(h);
     for (const auto& [f, v] : texts) {
         const int n = z4fieldNumber(h, QString::fromLatin1(f));
-        if (QLatin1String(f) == QLatin1String("DATA"))
+        if (QLatin1String(f) == QLatin1String("DATA") || QLatin1String(f) == QLatin1String("DATA2"))
             z4writeDate(v, h, n);
         else
             z4writeStr(v, h, n);
@@ -992,5 +995,337 @@ TEST_F(Printouts, EveryProgramsListPrintsItsRecords)
         noBoxes();
         for (const QString& w : wanted)
             EXPECT_TRUE(page.contains(w.simplified())) << w.toStdString() << "\n" << page.toStdString();
+    }
+}
+
+// The ledger's book and its two VAT registers of December (the demo's ledger begins with
+// November: a month after the year's first), each printed from a row the grid points at in
+// the middle of the month: the whole month prints, from its first day to its last, each
+// row as the ledger's views show it, column by column (the book's L.p. the entry's own
+// number through the year; the register's rows numbered through the month, their sale and
+// issue dates), and the sums as the views' sums rows hold them. The purchase register
+// takes every purchase register of the dictionary (rows of registers 2 and 3).
+TEST_F(Printouts, TheLedgersMonthPrintsWholeAsItsViewsShowIt)
+{
+    dbHndl ledger = 0;
+    ASSERT_NE(dbf4openKpir(ledger, 0), 0);
+    struct Row {
+        const char *nr, *data, *data2, *typ, *rej, *iddk, *nrdok, *opis;
+        std::map<const char*, double> amounts;
+    };
+    const Row december[] = {
+        {"00017",
+         "20261202",
+         "20261202",
+         "XX",
+         "001",
+         "0000001",
+         "FV 9/2026",
+         "Sprzedaż",
+         {{"PRZYCH1", 100}, {"SUM_N22", 100}, {"SUM_V22", 22}}},
+        {"00018",
+         "20261205",
+         "",
+         "XX",
+         "",
+         "0000002",
+         "FZ 12/2026",
+         "Zakup towarów",
+         {{"ZAK", 250.5}, {"KOSZTYZAK", 12}}},
+        {"", "20261208", "20261207", "XR", "002", "0000006", "FZ 14/2026", "", {{"SUM_N7", 100}, {"SUM_V7", 7}}},
+        {"00019", "20261210", "", "XX", "", "", "RK 4/2026", "Reklama", {{"REKLAMA", 80}, {"WYDATKI", 20}}},
+        {"", "20261211", "20261209", "XR", "001", "0000005", "FV 10/2026", "", {{"SUM_N22", 200}, {"SUM_V22", 44}}},
+        {"00020",
+         "20261215",
+         "20261212",
+         "XX",
+         "002",
+         "0000006",
+         "FZ 13/2026",
+         "Zakup towarów",
+         {{"ZAK", 300}, {"SUM_N22", 300}, {"SUM_V22", 66}}},
+        {"",
+         "20261218",
+         "20261216",
+         "XR",
+         "003",
+         "0000003",
+         "ST 3/12/2026",
+         "Zakup środka trwałego",
+         {{"SUM_N22", 50}, {"SUM_V22", 11}}},
+        {"00021",
+         "20261220",
+         "",
+         "XXU",
+         "001",
+         "",
+         "Utarg dzienny",
+         "Sprzedaż detaliczna",
+         {{"PRZYCH1", 45.1}, {"SUM_N22", 45.1}}},
+        {"00022", "20261222", "", "XX", "", "0000004", "N 2/2026", "Odsetki", {{"PRZYCH2", 7.25}}},
+    };
+    for (const Row& r : december) {
+        std::map<const char*, QString> texts
+            = {{"IDLAN", "B"},   {"FIRMA", "001"},   {"NR", r.nr},
+               {"DATA", r.data}, {"TYP", r.typ},     {"REJ", r.rej},
+               {"IDDK", r.iddk}, {"NRDOK", r.nrdok}, {"OPIS", QString::fromUtf8(r.opis)}};
+        if (*r.data2) texts["DATA2"] = QString::fromLatin1(r.data2);
+        appendRecord(ledger, texts, r.amounts);
+    }
+    // December's sums rows as the ledger keeps them: the month's, and one per register.
+    const std::pair<const char*, std::map<const char*, double>> sums[] = {
+        {"",
+         {{"PRZYCH1", 145.1}, {"PRZYCH2", 7.25}, {"ZAK", 550.5}, {"KOSZTYZAK", 12}, {"REKLAMA", 80}, {"WYDATKI", 20}}},
+        {"001", {{"SUM_N22", 345.1}, {"SUM_V22", 66}}},
+        {"002", {{"SUM_N22", 300}, {"SUM_V22", 66}, {"SUM_N7", 100}, {"SUM_V7", 7}}},
+        {"003", {{"SUM_N22", 50}, {"SUM_V22", 11}}},
+    };
+    for (const auto& [rej, amounts] : sums) {
+        std::int32_t rec = first(ledger, [&, rej = rej] {
+            return text(ledger, "TYP") == QLatin1String("-S")
+                && z4readDate(ledger, z4fieldNumber(ledger, QStringLiteral("DATA"))) == QLatin1String("20261201")
+                && text(ledger, "REJ") == QLatin1String(rej);
+        });
+        if (rec == 0) {
+            appendRecord(ledger,
+                         {{"IDLAN", "B"},
+                          {"FIRMA", "001"},
+                          {"DATA", "20261201"},
+                          {"TYP", "-S"},
+                          {"REJ", rej},
+                          {"OPIS", "(sumy rejestru)"}},
+                         amounts);
+            continue;
+        }
+        ASSERT_EQ(z4lockWait(ledger, rec, 1), 0);
+        ASSERT_EQ(z4go(ledger, rec), 0);
+        for (const auto& [f, v] : amounts) z4writeDouble(v, ledger, z4fieldNumber(ledger, QString::fromLatin1(f)));
+        ASSERT_EQ(z4flush(ledger), 0);
+        z4unlock(ledger);
+    }
+    fl4close(ledger);
+    ledger = 0;
+    const QString branch = QStringLiteral("B");
+    auto fieldOf = [&](const char* f) { return z4fieldNumber(ledger, QString::fromLatin1(f)); };
+    auto date = [&](const char* f) { return z4readDate(ledger, fieldOf(f)); };
+    auto money = [&](const char* f) { return moneyOf(number(ledger, f)); };
+    auto contractor = [&](const char* f) {
+        const std::int32_t id = text(ledger, "IDDK").toInt();
+        if (id == 0) return QString();
+        db4KeepState keep(hOsoby);
+        z4setFilterExpr(hOsoby, QString());
+        return z4seek(hOsoby, QStringLiteral("DkIDDK"), dbf4keyDkIDDK(branch, id)) == 0 ? text(hOsoby, f) : QString();
+    };
+    auto line = [](const QStringList& cells) {
+        QStringList shownCells;
+        for (const QString& c : cells)
+            if (!c.isEmpty()) shownCells << c;
+        return shownCells.join(QLatin1Char(' ')).simplified();
+    };
+    // The sums row of the month (register 0) or of a register, as the views' sums show it.
+    auto sumsRow = [&](const QString& month, int reg) -> std::int32_t {
+        return first(ledger, [&] {
+            return text(ledger, "TYP") == QLatin1String("-S") && date("DATA") == month
+                && text(ledger, "REJ").toInt() == reg && (reg > 0 || text(ledger, "REJ").isEmpty());
+        });
+    };
+    const char* book[] = {"PRZYCH1", "PRZYCH2", "ZAK", "KOSZTYZAK", "REKLAMA", "PLACE", "WYDATKI"};
+    auto bookSums = [&](const std::function<Money(const char*)>& of) {
+        const Money r = of("PRZYCH1") + of("PRZYCH2"), w = of("REKLAMA") + of("PLACE") + of("WYDATKI");
+        return QStringList{shown(of("PRZYCH1")), shown(of("PRZYCH2")),   shown(r),
+                           shown(of("ZAK")),     shown(of("KOSZTYZAK")), shown(of("REKLAMA")),
+                           shown(of("PLACE")),   shown(of("WYDATKI")),   shown(w)};
+    };
+    const char* vat[] = {"SUM_N22", "SUM_V22", "SUM_N7", "SUM_V7", "SUM_N4", "SUM_V4", "SUM_0", "SUM_ZW"};
+    auto vatSums = [&](const std::function<Money(const char*)>& of) {
+        QStringList t;
+        Money gross;
+        for (const char* f : vat) {
+            t << shown(of(f));
+            gross += of(f);
+        }
+        return t << shown(gross);
+    };
+
+    // A row as a view shows it: the cells before the contractor, the contractor (whose
+    // name may wrap onto the lines below), the cells after it.
+    struct ShownRow {
+        QString before, contractor, after;
+    };
+    struct Printed {
+        const char* file;
+        std::vector<ShownRow> rows;
+        QStringList sums;
+        std::int32_t pointed = 0; // the record the grid points at
+    };
+    std::vector<Printed> printouts;
+    openTables();
+    ASSERT_NE(dbf4openKpir(ledger, 0), 0);
+    {
+        // The book view: the month's entries ("XX", "XXU") in the order of their numbers.
+        Printed p{"k_kpir1", {}, {}, 0};
+        std::vector<std::pair<std::int32_t, std::int32_t>> entries; // number, record
+        for (std::int32_t r = 1; r <= z4recCount(ledger); ++r)
+            if (z4go(ledger, r) == 0 && !z4deleted(ledger) && text(ledger, "TYP").startsWith(QLatin1String("XX"))
+                && date("DATA").startsWith(QLatin1String("202612")))
+                entries.emplace_back(text(ledger, "NR").toInt(), r);
+        std::sort(entries.begin(), entries.end());
+        ASSERT_EQ(entries.size(), 6u);
+        ASSERT_EQ(entries.front().first, 17) << "numbered on from November";
+        p.pointed = entries[entries.size() / 2].second;
+        for (const auto& [nr, rec] : entries) {
+            z4go(ledger, rec);
+            p.rows.push_back({line({QString::number(nr), fm4dateText(date("DATA")), text(ledger, "NRDOK")}),
+                              contractor("NAZWA"), line(QStringList{text(ledger, "OPIS")} + bookSums(money))});
+        }
+        // The sums table: the month's sums row, and the year's sums rows up to November.
+        ASSERT_GT(sumsRow(QStringLiteral("20261201"), 0), 0);
+        z4go(ledger, sumsRow(QStringLiteral("20261201"), 0));
+        p.sums << QStringLiteral("Razem miesiąc: ") + line(bookSums(money));
+        std::map<QString, Money> year;
+        for (int m = 1; m <= 12; ++m)
+            if (const std::int32_t rec = sumsRow(QStringLiteral("2026%1").arg(m, 2, 10, QLatin1Char('0')) + "01", 0);
+                rec > 0) {
+                z4go(ledger, rec);
+                for (const char* f : book) year[QString::fromLatin1(f)] += money(f);
+            }
+        p.sums << QStringLiteral("Od początku roku: ")
+                + line(bookSums([&](const char* f) { return year[QString::fromLatin1(f)]; }));
+        p.sums << QStringLiteral("Miesiąc: 01.12.2026 - 31.12.2026");
+        printouts.push_back(p);
+    }
+    for (const bool sales : {true, false}) {
+        // The register views of the kind: their rows ("X...") of the month, in the order of
+        // their dates as the printout walks them; each numbered through the month.
+        Printed p{sales ? "k_rvs1" : "k_rvz1", {}, {}, 0};
+        auto ofKind = [&](int reg) { return reg > 0 && (reg == 1) == sales; }; // 1 sales; 2, 3 purchases
+        std::vector<std::pair<QString, std::int32_t>> rows; // the walk's key, record
+        for (std::int32_t r = 1; r <= z4recCount(ledger); ++r)
+            if (z4go(ledger, r) == 0 && !z4deleted(ledger) && text(ledger, "TYP").startsWith(QLatin1Char('X'))
+                && date("DATA").startsWith(QLatin1String("202612")) && ofKind(text(ledger, "REJ").toInt()))
+                rows.emplace_back(date("DATA") + z4readStr(ledger, fieldOf("TYP")) + text(ledger, "REJ"), r);
+        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        ASSERT_GE(rows.size(), 3u);
+        p.pointed = rows[rows.size() / 2].second;
+        int lp = 0;
+        for (const auto& [key, rec] : rows) {
+            z4go(ledger, rec);
+            const QString issued = date("DATA2");
+            p.rows.push_back(
+                {line({QString::number(++lp), fm4dateText(date("DATA")),
+                       issued.trimmed().isEmpty() ? QString() : fm4dateText(issued), text(ledger, "NRDOK")}),
+                 contractor("NAZWA"), line(QStringList{contractor("NIP")} + vatSums(money))});
+        }
+        std::map<QString, Money> month;
+        for (int reg = 1; reg <= 3; ++reg)
+            if (const std::int32_t rec = sumsRow(QStringLiteral("20261201"), reg); ofKind(reg) && rec > 0) {
+                z4go(ledger, rec);
+                for (const char* f : vat) month[QString::fromLatin1(f)] += money(f);
+            }
+        p.sums << QStringLiteral("Razem miesiąc: ")
+                + line(vatSums([&](const char* f) { return month[QString::fromLatin1(f)]; }));
+        p.sums << QStringLiteral("Miesiąc: 01.12.2026 - 31.12.2026");
+        printouts.push_back(p);
+    }
+    fl4close(ledger);
+    ledger = 0;
+    for (const Printed& p : printouts) {
+        SCOPED_TRACE(p.file);
+        fl4setProgramFolder(root);
+        const QString page = print(QStringLiteral("<R RP7GPRINT,%1%2.vqr ,KPIR,%3,Taxbook,0> ")
+                                       .arg(reportsFolder(), QLatin1String(p.file))
+                                       .arg(p.pointed));
+        fl4setProgramFolder(QStringLiteral(SUITE_BIN_DIR "/"));
+        noBoxes();
+        // The printed rows in their order: a line that begins with its number and date, and
+        // the lines below it that carry the rest of a wrapped contractor's name.
+        static const QRegularExpression rowStart(QStringLiteral("^\\s*\\d+ \\d\\d\\.\\d\\d\\.\\d{4}"));
+        const QStringList lines = page.split(QLatin1Char('\n'));
+        std::vector<std::pair<QString, QString>> printed; // the row's line, the wrapped rest
+        for (int i = 0; i < lines.size(); ++i) {
+            if (!rowStart.match(lines[i]).hasMatch()) continue;
+            QString rest;
+            for (int j = i + 1;
+                 j < lines.size() && !lines[j].trimmed().isEmpty() && !rowStart.match(lines[j]).hasMatch(); ++j)
+                rest += QLatin1Char(' ') + lines[j];
+            printed.emplace_back(lines[i].simplified(), rest.simplified());
+        }
+        ASSERT_EQ(printed.size(), p.rows.size()) << page.toStdString();
+        for (std::size_t i = 0; i < p.rows.size(); ++i) {
+            const ShownRow& want = p.rows[i];
+            const QString& got = printed[i].first;
+            SCOPED_TRACE(got.toStdString());
+            // Column by column: the cells before the contractor, the cells after it, and
+            // between them the contractor's name with the part wrapped below.
+            ASSERT_TRUE(got.startsWith(want.before)) << want.before.toStdString();
+            ASSERT_TRUE(got.endsWith(want.after)) << want.after.toStdString();
+            const QString name = (got.mid(want.before.size(), got.size() - want.before.size() - want.after.size())
+                                  + QLatin1Char(' ') + printed[i].second)
+                                     .simplified();
+            EXPECT_EQ(name, want.contractor);
+        }
+        const QString all = page.simplified();
+        for (const QString& s : p.sums) EXPECT_TRUE(all.contains(s)) << s.toStdString() << "\n" << page.toStdString();
+        // Each sum stands under its column: the right ends of the month's nine sums, as the
+        // PDF places them, are those of the nine amounts of every row (right-aligned in their
+        // columns; a column is wider than 40 points).
+        QProcess box;
+        box.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), rp7pdfFile(), QStringLiteral("-")});
+        ASSERT_TRUE(box.waitForFinished(60000));
+        static const QRegularExpression word(QStringLiteral(
+            "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)</word>"));
+        struct Word {
+            double x0, y, x1;
+            QString t;
+        };
+        std::vector<std::vector<Word>> rowsAt; // the words of a line, by their top
+        for (auto it = word.globalMatch(QString::fromUtf8(box.readAllStandardOutput())); it.hasNext();) {
+            const auto m = it.next();
+            const Word w{m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4)};
+            auto same = std::find_if(rowsAt.begin(), rowsAt.end(),
+                                     [&](const std::vector<Word>& l) { return std::abs(l.front().y - w.y) < 2.0; });
+            if (same == rowsAt.end())
+                rowsAt.push_back({w});
+            else
+                same->push_back(w);
+        }
+        // The right ends of a line's last nine amounts (a thousands' space splits a word).
+        static const QRegularExpression number(QStringLiteral("^\\d[\\d,]*$"));
+        auto amountEnds = [](std::vector<Word> l) {
+            std::sort(l.begin(), l.end(), [](const Word& a, const Word& b) { return a.x0 < b.x0; });
+            std::vector<double> ends;
+            double last = -100;
+            for (const Word& w : l) {
+                if (!number.match(w.t).hasMatch()) {
+                    last = -100;
+                    continue;
+                }
+                if (w.x0 - last < 3.0 && !ends.empty())
+                    ends.back() = w.x1;
+                else
+                    ends.push_back(w.x1);
+                last = w.x1;
+            }
+            return ends.size() >= 9 ? std::vector<double>(ends.end() - 9, ends.end()) : std::vector<double>{};
+        };
+        std::vector<double> sumEnds;
+        int rowLines = 0;
+        for (const auto& l : rowsAt) {
+            if (std::any_of(l.begin(), l.end(), [](const Word& w) { return w.t == QStringLiteral("miesiąc:"); }))
+                sumEnds = amountEnds(l);
+        }
+        ASSERT_EQ(sumEnds.size(), 9u);
+        static const QRegularExpression day(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}$"));
+        for (auto l : rowsAt) {
+            std::sort(l.begin(), l.end(), [](const Word& a, const Word& b) { return a.x0 < b.x0; });
+            if (l.size() < 2 || !number.match(l[0].t).hasMatch() || !day.match(l[1].t).hasMatch()) continue;
+            ++rowLines;
+            const std::vector<double> ends = amountEnds(l);
+            ASSERT_EQ(ends.size(), 9u) << l[0].t.toStdString();
+            for (int k = 0; k < 9; ++k)
+                EXPECT_LT(std::abs(ends[std::size_t(k)] - sumEnds[std::size_t(k)]), 10.0)
+                    << "the row numbered " << l[0].t.toStdString() << ", amount " << k;
+        }
+        EXPECT_EQ(rowLines, int(p.rows.size()));
     }
 }

@@ -1,0 +1,80 @@
+#include "data/repairfiles.h"
+
+#include "platform/engine/engine.h"
+#include "platform/engine/format.h"
+#include "platform/text/winpath.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+namespace repairfiles {
+
+namespace {
+
+// Removals and renames go through the engine, which refuses them while a program holds
+// the file open.
+int removeFile(const QString& path) { return engine::removeFile(QFile::encodeName(path).toStdString()); }
+int renameFile(const QString& from, const QString& to)
+{
+    return engine::renameFile(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString());
+}
+bool isFile(const QString& path) { return QFileInfo(path).isFile(); }
+
+} // namespace
+
+bool placeNew(const QString& from, const QString& to)
+{
+    const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the no-replace rename: a link fails on a file that exists.
+    if (::link(a.constData(), b.constData()) != 0) return false;
+    ::unlink(a.constData());
+    return true;
+}
+
+Mended mend(const QString& folder, const QString& name, const QString& memoExtension, const QString& baseDir)
+{
+    const auto at = [&](const QString& file) { return winpath::resolve(folder + file, baseDir); };
+    const QString file = at(name + QStringLiteral(".DBF"));
+    const QString memo = at(name + QLatin1Char('.') + memoExtension);
+    const QString bck = at(name + QStringLiteral(".BCK"));
+    const QString bct = at(name + QStringLiteral(".BCT"));
+    Mended m;
+    m.backup = bck;
+    if (!isFile(file) && isFile(bck)) {
+        // The memo that belongs to the backup: its own .BCT when it was moved, else the
+        // one under the real name, unless the backup has no memo (then that one is the
+        // new table's).
+        QFile head(bck);
+        char version = 0;
+        const bool backupMemo = head.open(QIODevice::ReadOnly) && head.getChar(&version)
+            && static_cast<std::uint8_t>(version) == engine::fmt::dbf::kVersionMemo;
+        head.close();
+        bool memoOk = true;
+        if (isFile(bct)) {
+            if (isFile(memo)) removeFile(memo);
+            memoOk = renameFile(bct, memo) == 0;
+        } else if (!backupMemo && isFile(memo)) {
+            removeFile(memo);
+        }
+        m.restored = memoOk && placeNew(bck, file);
+    }
+    const QString tmp = at(QStringLiteral("TMP_REP.DBF"));
+    const QString tmpMemo = at(QStringLiteral("TMP_REP.") + memoExtension);
+    m.unfinished = tmp;
+    // A rebuild under way elsewhere holds the file open: the removal is refused then.
+    if (isFile(tmp) && removeFile(tmp) == 0) {
+        if (isFile(tmpMemo)) removeFile(tmpMemo);
+        m.removedUnfinished = true;
+    }
+    return m;
+}
+
+} // namespace repairfiles
