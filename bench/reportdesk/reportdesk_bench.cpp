@@ -47,6 +47,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstring>
@@ -382,6 +383,11 @@ void VatRegister(benchmark::State& state, bool sales)
     }
     state.counters["entries"] = double(entries);
     state.counters["pdf_bytes"] = double(QFileInfo(rp7pdfFile()).size());
+    // The printout's pages: the page objects of its PDF.
+    QFile pdf(rp7pdfFile());
+    if (pdf.open(QIODevice::ReadOnly))
+        state.counters["pages"]
+            = double(QString::fromLatin1(pdf.readAll()).count(QRegularExpression(QStringLiteral("/Type\\s*/Page\\b"))));
     // SCALE_PDF keeps the last printout (its text compared between builds).
     const QString keep = QString::fromLocal8Bit(qgetenv("SCALE_PDF"));
     if (!keep.isEmpty()) {

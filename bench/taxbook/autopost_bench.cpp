@@ -2,10 +2,10 @@
 // fifth a receipt, every tenth a purchase, three lines each): the scan of the period, the
 // list filled with every kind shown, and one run in one posting operation (journal and
 // section 1024) on a fresh ledger. Reported: the time of each, per document as a counter.
-// With SCALE_SET (bench/scale/scale_set.h) a month of a copy of a data set of the demo
-// builder instead: in a set with years the month three months before today (one month of
-// the years, its documents unposted), in the demo's set this month (the builder leaves it
-// open and unposted, last month posted and closed); then the month closed after its posting.
+// With SCALE_SET (bench/scale/scale_set.h) this month of a copy of a data set of the demo
+// builder instead, which every set leaves open and unposted (the months before it posted
+// and closed in order) with the documents of a month of the set's size: posted as the
+// ledger program posts it, then the month closed after its posting.
 #include "bench/scale/scale_set.h"
 #include "bench/trade/ledger_bench.h"
 
@@ -20,6 +20,7 @@
 
 #include <QDate>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <cstdlib>
 #include <benchmark/benchmark.h>
 
@@ -38,14 +39,7 @@ struct Month {
             resetProgramForTests();
             if (!benchscale::startOnSet(dir.path()) || !taxtest::openLedgerTables()) std::exit(1);
             const QDate today = QDate::currentDate();
-            QDate day(today.year(), today.month(), 1);
-            const QString back = day.addMonths(-3).toString(QStringLiteral("yyyyMM"));
-            const int fData = z4fieldNumber(hDokument, QStringLiteral("DATA"));
-            for (std::int32_t rec = 1, n = z4recCount(hDokument); rec <= n; ++rec)
-                if (z4go(hDokument, rec) == 0 && z4readDate(hDokument, fData).left(6) == back) {
-                    day = day.addMonths(-3);
-                    break;
-                }
+            const QDate day(today.year(), today.month(), 1);
             g_first = day.toString(QStringLiteral("yyyyMMdd"));
             g_last = day.addDays(day.daysInMonth() - 1).toString(QStringLiteral("yyyyMMdd"));
             a4User.USERNAME = QStringLiteral("Demo");
@@ -53,17 +47,9 @@ struct Month {
             sysclock::setNow(QDateTime::currentDateTime());
             taxtest::loadLedgerSettings();
             tb4Month = g_first;
-            // A month of the years: the year's open month given up, this one opened as the
-            // ledger opens a month.
-            if (tb4MonthState(tb4Company, g_first) != g_first.mid(4, 2).toInt()) {
-                std::int32_t year = tb4YearRow(tb4Company, g_first, true);
-                if (year <= 0 || z4lockWait(hKpir, year, 2) != 0 || z4go(hKpir, year) != 0) std::exit(1);
-                z4writeLong(0, hKpir, F_KP_GRUPA);
-                z4flush(hKpir);
-                z4unlock(hKpir);
-                // A month closed by an earlier round is opened again after the question.
-                if (tb4MonthState(tb4Company, g_first) == -1) ib7seam::answer(IB7_YES);
-                if (tb4OpenMonth(tb4Company, g_first, false) != 1) std::exit(1);
+            if (tb4MonthState(tb4Company, g_first) != day.month()) {
+                std::fprintf(stderr, "the set's month %s is not open\n", qPrintable(g_first.left(6)));
+                std::exit(1);
             }
             return;
         }

@@ -342,6 +342,9 @@ const GoodsGroup kGoodsGroups[] = {
 int g_groupNumber[std::size(kGoodsGroups)] = {};
 int g_unitRyza = 0, g_unitUsl = 0, g_unitSzt = 1, g_unitOpak = 4, g_supplierGroup = 0;
 int g_officeDesk = 0; // the Administrator's cash station
+// A larger company's wholesale customers in groups of their own: "hurt" and, for every size
+// above the demo's, one more ("hurt 2", "hurt 3", ...), each with its discounts.
+std::vector<int> g_wholesaleGroups;
 
 void Builder::dictionary()
 {
@@ -359,6 +362,10 @@ void Builder::dictionary()
     for (const auto& [name, rate] : {std::pair<const char*, const char*>{"detal", "0.05%"}, {"hurt", "0.15%"}})
         if (const int n = slow4findNr(branch, 6, QString::fromLatin1(name), 6); n > 0)
             slow4setText(QString::fromLatin1(rate), branch, 6, n, 7);
+    g_wholesaleGroups = {std::max(1, slow4findNr(branch, 6, QStringLiteral("hurt"), 6))};
+    for (int k = 2; k <= size; ++k)
+        g_wholesaleGroups.push_back(
+            dictionaryEntry(6, QStringLiteral("hurt %1").arg(k), QStringLiteral("0.15%"), QString(), QString()));
     // Two receivables accounts beside the default ones, for the warehouses to choose from.
     dictionaryEntry(8, QStringLiteral("Należności krajowe"), QString(), QString(), QString());
     dictionaryEntry(8, QStringLiteral("Należności sklepu"), QString(), QString(), QString());
@@ -427,13 +434,17 @@ void Builder::discounts()
         double pct;
     };
     const Pair pairs[] = {{0, 3, 5}, {1, 3, 8}, {2, 3, 6}, {0, 2, 2}, {3, 2, 2.5}, {5, 2, 3}};
-    for (const Pair& p : pairs)
-        append(hRabaty,
-               {{"IDLAN", branch},
-                {"GTOW", g_groupNumber[p.goods]},
-                {"GOS", p.party},
-                {"RABAT", p.pct},
-                {"INFO", QString()}});
+    auto add = [this](int goods, int party, double pct) {
+        append(
+            hRabaty,
+            {{"IDLAN", branch}, {"GTOW", g_groupNumber[goods]}, {"GOS", party}, {"RABAT", pct}, {"INFO", QString()}});
+    };
+    for (const Pair& p : pairs) add(p.goods, p.party, p.pct);
+    // A larger company's further wholesale groups have the wholesale discounts, a little
+    // higher in every second group.
+    for (size_t k = 1; k < g_wholesaleGroups.size(); ++k)
+        for (const Pair& p : pairs)
+            if (p.party == 3) add(p.goods, g_wholesaleGroups[k], p.pct + double(k % 2));
     std::array<QString, fc4kindCount> texts = fc4load(QByteArray());
     texts[0] = QStringLiteral("Dziękujemy za zakupy w Hurtowni Papierniczej „Skryba”.\r\nTowar pozostaje własnością "
                               "sprzedawcy do chwili zapłaty.");
@@ -1077,7 +1088,10 @@ void Builder::contractors()
                   .arg(600 + n * 7)
                   .arg(10 + n % 80, 2, 10, QLatin1Char('0'))
                   .arg(20 + n % 70, 2, 10, QLatin1Char('0'));
-        const int group = c.supplier ? g_supplierGroup : 1 + n % 3;
+        // (The wholesale customers spread over the wholesale groups.)
+        const int group = c.supplier ? g_supplierGroup
+            : n % 3 == 2             ? g_wholesaleGroups[size_t(n / 3) % g_wholesaleGroups.size()]
+                                     : 1 + n % 3;
         const int payment = c.person && !c.supplier ? 1 : 2 + n % 2;
         const bool blocked = n == kBlockedContractor && size_t(n) <= std::size(kContractors);
         append(hOsoby,
@@ -1131,7 +1145,8 @@ void Builder::documents()
         in.settleMonth = [this](const QString& date) { return settleMonth(date); };
     }
     report.documents = addHistory(in, size, years, report.messages, &numbers);
-    if (report.messages.isEmpty()) report.documents += addOpeningStockAndDocuments(in, report.messages, years > 0);
+    if (report.messages.isEmpty())
+        report.documents += addOpeningStockAndDocuments(in, report.messages, years > 0, size, &numbers);
     a4User.USERNAME.clear();
     a4User.USERFULLNAME.clear();
 }
@@ -1553,8 +1568,8 @@ void Builder::locations()
     z4flush(hTowMag);
 }
 
-// The ledger as a bookkeeper leaves it: the years' months posted and closed up to the month
-// three months back (postYears); last month's documents posted, the month's own figures
+// The ledger as a bookkeeper leaves it: the years' months posted and closed in order up to
+// the month before last (postYears); last month's documents posted, the month's own figures
 // typed into its summary and the month closed; this month open, its documents not posted
 // yet; the tax scale of this year in its thresholds row.
 void Builder::ledger(const Settings& s)
@@ -1633,12 +1648,13 @@ void Builder::ledger(const Settings& s)
 
 // The months of the years as the bookkeeper leaves them: each one opened, its approved
 // documents posted by the ledger's automatic posting (the month's documents listed and all
-// of them posted in one operation), and the month closed. The month three months back and
-// the later ones stay as the demo has them: not posted, and free to be opened.
+// of them posted in one operation), and the month closed, up to the month before last: last
+// month is posted and closed as the demo's, and this month stays open, as the ledger
+// program itself leaves a year worked month by month.
 bool Builder::postYears(const QDate& today)
 {
     if (years <= 0) return true;
-    const QDate stop = QDate(today.year(), today.month(), 1).addMonths(-3);
+    const QDate stop = QDate(today.year(), today.month(), 1).addMonths(-1);
     const QDate start = today.addDays(-(62 + historyDays(years)));
     for (QDate month(start.year(), start.month(), 1); month < stop; month = month.addMonths(1)) {
         const QString first = month.toString(QStringLiteral("yyyyMMdd"));
@@ -1748,6 +1764,22 @@ void Builder::checkLedger()
     for (const QString& month : months)
         for (const QString& row : tb4CheckMonthSums(tb4Company, month))
             fail(QStringLiteral("Księga %1: %2 nie zgadza się z wpisami.").arg(month.left(6), row));
+    // The months as the ledger program leaves a year worked month by month: every month from
+    // the first one posted up to last month closed (the closed mark in its sums row), none
+    // left out between them, and this month open.
+    if (months.isEmpty()) return;
+    std::sort(months.begin(), months.end());
+    const QDate today = sysclock::today();
+    const QString thisMonth = today.toString(QStringLiteral("yyyyMM01"));
+    for (QDate m = QDate::fromString(months.first().left(6) + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
+         m.isValid() && m.toString(QStringLiteral("yyyyMM01")) < thisMonth; m = m.addMonths(1)) {
+        const QString month = m.toString(QStringLiteral("yyyyMM01"));
+        if (tb4SumsRow(tb4Company, month, 0, false) <= 0
+            || (db4digitValue(z4readStr(hKpir, F_KP_FLAGS).left(1)) & 1) == 0)
+            fail(QStringLiteral("Księga %1: miesiąc nie jest zamknięty.").arg(month.left(6)));
+    }
+    if (tb4MonthState(tb4Company, thisMonth) != today.month())
+        fail(QStringLiteral("Księga %1: miesiąc nie jest otwarty.").arg(thisMonth.left(6)));
 }
 
 // The engine's own stock checks on every goods item: the available stock against what the

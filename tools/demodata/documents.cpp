@@ -26,6 +26,7 @@
 #include "ui/T_ACCESS.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace demo {
 
@@ -142,7 +143,13 @@ public:
         if (dokLines[1].qty <= Money::fromWhole(1)) return fail(what, QStringLiteral("za mała ilość do korekty"));
         dokLines[1].qty -= Money::fromWhole(1);
         dok__NextKorMark();
-        return save(what, date, payTransfer, daysAgo);
+        // The correction and the return its approval makes are numbered by the engine's own
+        // numberings, which find the highest number of their period among the stored
+        // documents (no other document of their kinds is given a number here).
+        Numbers* const numbers = std::exchange(numbers_, nullptr);
+        const bool saved = save(what, date, payTransfer, daysAgo);
+        numbers_ = numbers;
+        return saved;
     }
 
 private:
@@ -341,6 +348,99 @@ bool afterSaleOwn(const Parties& p, const MadeGoods* (&own)[3], QStringList& mes
     return false;
 }
 
+// A month of a larger company's usual documents, size times the demo's: each time 8 invoices
+// (every third from the outside store, every fourth paid in cash at the shop), 8 receipts at
+// the till, 3 bills and 2 deliveries, and one transfer to the shop at the month's end. They
+// are spread over the 30 days from `start` days ago, none later than `last` days ago, and
+// made one at a time in the order of their dates, so that other documents can be made
+// between them. The counters that choose goods and parties go on from month to month.
+class UsualDocuments {
+public:
+    UsualDocuments(Maker& m, const Parties& p, const std::vector<std::int32_t>& warehouses, int size)
+        : m_(m),
+          p_(p),
+          mainStore_(warehouses[0]),
+          shop_(warehouses[1]),
+          outside_(warehouses[2]),
+          count_(std::max(1, size) * 21 + 1)
+    {
+    }
+
+    void begin(int month, int start, int last)
+    {
+        month_ = month;
+        start_ = start;
+        last_ = last;
+        i_ = 0;
+    }
+    bool done() const { return i_ >= count_; }
+    int index() const { return i_; }
+    int count() const { return count_; }
+    // The days before today of the next document.
+    int nextDay() const { return std::max(last_, start_ - i_ * 30 / count_); }
+
+    // The next document made; false when it failed (its message says why).
+    bool makeNext()
+    {
+        const int daysAgo = nextDay();
+        const int what = i_ == count_ - 1 ? -1 : i_ % 21;
+        ++i_;
+        if (what < 0) {
+            std::vector<Line> lines;
+            for (int j = 0; j < 5; ++j) lines.push_back({goods(month_ * 13 + j * 9), 3});
+            return m_.document("O", mainStore_, shop_, daysAgo, 0, lines, false);
+        }
+        if (what < 8) {
+            const int k = invoice_++;
+            std::vector<Line> lines;
+            for (int j = 0; j < 2 + k % 4; ++j) lines.push_back({goods(k * 11 + j * 17), 2 + (k + j) % 9});
+            if (k % 3 == 1 && !p_.services.empty()) lines.push_back({p_.services[0], 1});
+            const bool cash = k % 4 == 3;
+            return m_.document("V",
+                               cash             ? shop_
+                                   : k % 3 == 2 ? outside_
+                                                : mainStore_,
+                               p_.firms[size_t(k) % p_.firms.size()], daysAgo, cash ? payCash : payTransfer,
+                               cash ? std::vector<Line>{lines[0]} : lines, true);
+        }
+        if (what < 16) {
+            const int k = receipt_++;
+            std::vector<Line> lines;
+            for (int j = 0; j < 1 + k % 3; ++j) lines.push_back({goods(k * 7 + j * 23 + 3), 1 + (k + j) % 2});
+            return m_.document("G", shop_, p_.persons[size_t(k) % p_.persons.size()], daysAgo, payCash, lines, true);
+        }
+        if (what < 19) {
+            const int k = bill_++;
+            std::vector<Line> lines;
+            for (int j = 0; j < 2; ++j) lines.push_back({goods(k * 13 + j * 5 + 1), 1 + j});
+            return m_.document("R", mainStore_, p_.persons[size_t(k + 1) % p_.persons.size()], daysAgo, payCash, lines,
+                               true);
+        }
+        const int k = delivery_++;
+        std::vector<Line> lines;
+        for (int j = 0; j < 6; ++j) {
+            const MadeGoods* g = goods(k * 31 + j * 3);
+            lines.push_back({g, 20 + j * 5, g->purchase});
+        }
+        return m_.document("P", mainStore_, p_.suppliers[size_t(k + 3) % p_.suppliers.size()], daysAgo, payTransfer,
+                           lines, false);
+    }
+
+private:
+    const MadeGoods* goods(int i) const
+    {
+        const int n = int(p_.stocked.size());
+        return p_.stocked[size_t(((i % n) + n) % n)];
+    }
+
+    Maker& m_;
+    const Parties& p_;
+    const std::int32_t mainStore_, shop_, outside_;
+    const int count_;
+    int month_ = 0, start_ = 0, last_ = 0, i_ = 0;
+    int invoice_ = 0, bill_ = 0, receipt_ = 0, delivery_ = 0;
+};
+
 } // namespace
 
 int historyDays(int years) { return years <= 0 ? 0 : years * 365; }
@@ -476,59 +576,16 @@ int addHistory(const DocumentsInput& in, int size, int years, QStringList& messa
         return ok;
     };
 
-    // Each month size times: 8 invoices (every third from the outside store, every fourth
-    // paid in cash at the shop), 8 receipts at the till, 3 bills, 2 deliveries; one transfer
-    // to the shop a month.
-    int invoice = 0, bill = 0, receipt = 0, delivery = 0;
+    // Each month size times the demo's usual documents.
+    UsualDocuments usual(m, p, in.warehouses, size);
     const int months = (first - last) / 30;
     for (int month = 0; month < months; ++month) {
-        const int start = first - 1 - month * 30;
-        const int count = size * 21 + 1;
-        int lastDay = start;
-        for (int i = 0; i < count; ++i) {
-            const int daysAgo = std::max(last, start - i * 30 / count);
+        usual.begin(month, first - 1 - month * 30, last);
+        int lastDay = first - 1 - month * 30;
+        while (!usual.done()) {
+            const int daysAgo = usual.nextDay();
             lastDay = daysAgo;
-            const int what = i == count - 1 ? -1 : i % 21;
-            if (!afterSale(daysAgo, i, count)) return m.made();
-            bool ok = true;
-            if (what < 0) {
-                std::vector<Line> lines;
-                for (int j = 0; j < 5; ++j) lines.push_back({goods(month * 13 + j * 9), 3});
-                ok = m.document("O", mainStore, shop, daysAgo, 0, lines, false);
-            } else if (what < 8) {
-                const int k = invoice++;
-                std::vector<Line> lines;
-                for (int j = 0; j < 2 + k % 4; ++j) lines.push_back({goods(k * 11 + j * 17), 2 + (k + j) % 9});
-                if (k % 3 == 1 && !p.services.empty()) lines.push_back({p.services[0], 1});
-                const bool cash = k % 4 == 3;
-                ok = m.document("V",
-                                cash             ? shop
-                                    : k % 3 == 2 ? outside
-                                                 : mainStore,
-                                p.firms[size_t(k) % p.firms.size()], daysAgo, cash ? payCash : payTransfer,
-                                cash ? std::vector<Line>{lines[0]} : lines, true);
-            } else if (what < 16) {
-                const int k = receipt++;
-                std::vector<Line> lines;
-                for (int j = 0; j < 1 + k % 3; ++j) lines.push_back({goods(k * 7 + j * 23 + 3), 1 + (k + j) % 2});
-                ok = m.document("G", shop, p.persons[size_t(k) % p.persons.size()], daysAgo, payCash, lines, true);
-            } else if (what < 19) {
-                const int k = bill++;
-                std::vector<Line> lines;
-                for (int j = 0; j < 2; ++j) lines.push_back({goods(k * 13 + j * 5 + 1), 1 + j});
-                ok = m.document("R", mainStore, p.persons[size_t(k + 1) % p.persons.size()], daysAgo, payCash, lines,
-                                true);
-            } else {
-                const int k = delivery++;
-                std::vector<Line> lines;
-                for (int j = 0; j < 6; ++j) {
-                    const MadeGoods* g = goods(k * 31 + j * 3);
-                    lines.push_back({g, 20 + j * 5, g->purchase});
-                }
-                ok = m.document("P", mainStore, p.suppliers[size_t(k + 3) % p.suppliers.size()], daysAgo, payTransfer,
-                                lines, false);
-            }
-            if (!ok) return m.made();
+            if (!afterSale(daysAgo, usual.index(), usual.count()) || !usual.makeNext()) return m.made();
         }
         // The last month of the years is left to the settlement of the two months: its lots
         // are what a month's preparation finds to settle.
@@ -539,7 +596,8 @@ int addHistory(const DocumentsInput& in, int size, int years, QStringList& messa
     return m.made();
 }
 
-int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages, bool afterHistory)
+int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages, bool afterHistory, int size,
+                                Numbers* numbers)
 {
     Parties p;
     if (!sortParties(in, p, messages, !afterHistory)) return 0;
@@ -549,10 +607,31 @@ int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages,
     const MadeContractor* paidForSold = p.paidForSold;
     const MadeContractor* commission = p.commission;
 
-    Maker m(in, messages);
+    // After the years every document takes its number from the numbers the years were given.
+    if (!afterHistory) numbers = nullptr;
+    Maker m(in, messages, numbers);
     const std::int32_t mainStore = in.warehouses[0], shop = in.warehouses[1], outside = in.warehouses[2];
     const int n = int(stocked.size());
     auto goods = [&](int i) { return stocked[size_t(((i % n) + n) % n)]; };
+
+    // After the years the two months are as large as the years' months: the usual documents
+    // of a month of the company's size, each made between the demo's own in the order of
+    // their dates (those older than a day before the demo's document of that day).
+    UsualDocuments usual(m, p, in.warehouses, size);
+    int usualMonth = afterHistory && numbers ? 0 : 2;
+    usual.begin(0, 60, 0);
+    bool broken = false;
+    auto usualBefore = [&](int day) {
+        while (!broken && usualMonth < 2) {
+            if (usual.done()) {
+                if (++usualMonth == 2) break;
+                usual.begin(usualMonth, 60 - usualMonth * 30, 0);
+            }
+            if (usual.nextDay() <= day) break;
+            broken = !usual.makeNext();
+        }
+        return !broken;
+    };
 
     // Opening stock: every goods item received into each warehouse two months ago.
     const struct {
@@ -571,11 +650,12 @@ int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages,
     int day = 58;
     int invoice = 0, bill = 0, receipt = 0, delivery = 0;
     std::int32_t corrected = 0;
-    auto next = [&day](int step) {
+    auto next = [&](int step) {
         day = std::max(0, day - step);
+        usualBefore(day);
         return day;
     };
-    for (int round = 0; round < 12; ++round) {
+    for (int round = 0; round < 12 && !broken; ++round) {
         // An invoice on credit to a firm from the main warehouse (every third from the
         // outside store), some with the delivery service.
         {
@@ -633,6 +713,7 @@ int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages,
         // The first invoice's customer sent one piece back: its correction and the return.
         if (round == 7 && !m.correction(corrected, next(0))) return m.made();
     }
+    if (broken) return m.made();
     // Last week's stocktake sheet of the main warehouse: a few goods counted, some of them
     // short of their stock, so that the stocktake corrections have something to correct.
     {
@@ -655,7 +736,9 @@ int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages,
                       commission)
         && m.document("P", mainStore, paidForSold->id, day, payTransfer, {{own[0], 12, own[0]->purchase}}, false)
         && m.document("V", mainStore, firms[4], day, payTransfer, {{own[0], 6}, {own[1], 3}, {own[2], 2}}, true)
-        && m.document("R", mainStore, persons[2], day, payCash, {{own[0], 2}, {own[2], 1}}, true);
+        && m.document("R", mainStore, persons[2], day, payCash, {{own[0], 2}, {own[2], 1}}, true)
+        // The usual documents of the days after the demo's last.
+        && usualBefore(-1);
     return m.made();
 }
 

@@ -58,7 +58,12 @@ struct DocumentsInput {
 // After the years of addHistory the stock history's order stands chosen already.
 class Numbers;
 
-int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages, bool afterHistory = false);
+// After the years (afterHistory, with the years' `numbers`) the two months hold besides the
+// demo's own documents size times the usual documents of a month of the years each, made
+// in the order of their dates among the demo's, and every document takes its number from
+// `numbers`.
+int addOpeningStockAndDocuments(const DocumentsInput& in, QStringList& messages, bool afterHistory = false,
+                                int size = 1, Numbers* numbers = nullptr);
 
 // The years of a larger company before the two months: the opening stock of each warehouse
 // on the first day (enough for every later sale), then each month size times the demo's

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The data sets the builder makes are sound: the demo and a year of a company of the demo's
-# size. The diagnostics program's tests, run on a copy of each (demosound), find nothing to
-# correct, and every numbering gives each period's documents 1, 2, 3, ... (numbers_check.py:
-# the year's numbers the builder gave, the two months' the engine's numbering).
+# size. The builder's own checks pass (indexes, stock, the ledger's sums and its months closed
+# in order up to the open one), the diagnostics program's tests, run on a copy of each
+# (demosound), find nothing to correct, and every numbering gives each period's documents
+# 1, 2, 3, ... (numbers_check.py: the demo's numbers the engine's numbering gave, the year's
+# and its two months' the builder's).
 #
 #   sound_test.sh <Solvsetup> <demodata> <demosound> <python3>
 set -euo pipefail
@@ -18,6 +20,7 @@ for years in 0 1; do
     "KatalogLokalny=$set/TEMP\\" "Stanowisko=DEMO" | iconv -f UTF-8 -t CP1250 >"$set/program/Solvshell.ini"
   printf 'ADMIN\nadmin123\n' | "$setup" "$set/program" >/dev/null
   printf 'anna123\nmarek123\newa12345\n' | "$builder" --years "$years" "$set/program" >/dev/null
+  "$builder" --check "$set/program"
   "$sound" "$set/program"
   "$python" "$here/numbers_check.py" "$set/DANE"
 done
