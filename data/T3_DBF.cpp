@@ -1132,9 +1132,9 @@ std::int16_t dbf4raiseDokVersion(dbHndl h, QChar phase)
     if (h == 0) return 0;
     const QString check = z4readChars(h, kDokCheckField);
     const std::int16_t counter = dbf4nextDokVersion(dbf4dokVersion(h));
-    const QChar letter = !phase.isNull()                     ? phase
-        : check.isEmpty() || check.at(0) == QLatin1Char(' ') ? QLatin1Char('X')
-                                                             : check.at(0);
+    // The letter as it stands (a blank one too: a document no save has written yet keeps
+    // it), unless the writer names its phase.
+    const QChar letter = !phase.isNull() ? phase : check.isEmpty() ? QLatin1Char(' ') : check.at(0);
     z4writeStr(QString(letter) + QStringLiteral("%1").arg(counter, 3, 10, QLatin1Char('0')), h, kDokCheckField);
     return counter;
 }
