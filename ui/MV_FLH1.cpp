@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
@@ -291,7 +292,7 @@ void fh7connect()
             g_linkState = -2;
             return;
         }
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         g_linkState = -1;
         started = true;
         // A program just started needs a moment before it answers: give it a second
@@ -312,7 +313,7 @@ QString ft7execute(const QString& program, const QString& command)
     const QString topic = program + QStringLiteral("|PlugT");
     int retries = 2;
     bool linked = false;
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     for (;;) {
         dde::Status st;
         // 2. TalkSlave follows the program's TalkMaster. It is linked again whenever it
@@ -353,7 +354,7 @@ QString ft7execute(const QString& program, const QString& command)
         // 6.
         if (retries > 0) {
             --retries;
-            QCoreApplication::processEvents();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             continue;
         }
         ib7showWait(QStringLiteral("ft7execute:") + dde::errorText(st.error) + kBreak + QStringLiteral("Cmd=") + command
