@@ -831,7 +831,7 @@ TEST_F(Launcher, ChangeOfUserWaitsOnForTheProgramsOfThePreviousUser)
     const QString paths = QStringLiteral("Zmienione zostały ścieżki dostępu do danych SOLVANTA. Nowe dane będą "
                                          "dostępne w aplikacjach od momentu ich ponownego uruchomienia.");
     struct Case {
-        const char* command; // "LOGIN" or a switch of data set
+        const char* command; // "LOGIN", a switch of data set, or "OPTIONS": the options' data folder
         const char* program;
         const char* mode; // "leave": it ends on the announcement
         ib7Answer answer; // to the box; 0: no box
@@ -841,12 +841,17 @@ TEST_F(Launcher, ChangeOfUserWaitsOnForTheProgramsOfThePreviousUser)
          {Case{"LOGIN", "towary", "leave", 0, nullptr},
           Case{"LOGIN", "rozlicz", nullptr, IB7_YES, "Nie zakończył jeszcze pracy program: Rozliczenia. Czekać dalej?"},
           Case{"LOGIN", "kasa", nullptr, IB7_NO, "Nie zakończył jeszcze pracy program: Płatności. Czekać dalej?"},
+          Case{"OPTIONS", "magazyny", nullptr, IB7_NO, "Nie zakończył jeszcze pracy program: Magazyny. Czekać dalej?"},
+          Case{"OPTIONS", "rabaty", nullptr, IB7_YES, "Nie zakończył jeszcze pracy program: Rabaty. Czekać dalej?"},
           Case{"PATHS3", "osoby", nullptr, IB7_NO, "Nie zakończył jeszcze pracy program: Kontrahenci. Czekać dalej?"},
           Case{"PATHS3", "duesbook", nullptr, IB7_YES,
                "Nie zakończył jeszcze pracy program: Należności. Czekać dalej?"}}) {
         SCOPED_TRACE(c.program);
         const bool switching = QLatin1String(c.command) != QLatin1String("LOGIN");
+        const bool options = QLatin1String(c.command) == QLatin1String("OPTIONS");
+        // The options' folders are for a user with every right.
         userWithRights({});
+        if (options) a4User.USERACCESS = QString(150, QLatin1Char('1'));
         sh4GateMenus();
         ib7seam::clearBoxes();
         fr7seam::enable();
@@ -858,6 +863,8 @@ TEST_F(Launcher, ChangeOfUserWaitsOnForTheProgramsOfThePreviousUser)
         const int broadcasts = sh4broadcastCount();
         const QString caption = b.caption(), folder = ini4.dataFolder, users = a4userFilePath();
         const QByteArray settings = bytesOf(iniPath());
+        const QString storedData
+            = ini::readString(iniPath(), QStringLiteral("Solvanta"), QStringLiteral("KatalogDanych"));
         // The program that ends on the announcement has ended before the suite's clock has
         // moved on: the announcement made, the clock stands until its link is gone.
         QTimer hold;
@@ -885,18 +892,29 @@ TEST_F(Launcher, ChangeOfUserWaitsOnForTheProgramsOfThePreviousUser)
                  {"PassFrm type Input(0) ADMIN", "PassFrm type Input(1) admin1", "PassFrm command =OK"})
                 fr7seam::step(QString::fromLatin1(step));
             // The switch's new folders are told in a box of their own.
-            if (switching) ib7seam::answer(IB7_OK);
+            if (switching && !options) ib7seam::answer(IB7_OK);
         }
+        if (options && !loggedIn) ib7seam::answer(IB7_OK);
         const std::int64_t start = sysclock::tickMs();
-        command(b, QString::fromLatin1(c.command));
+        if (options) {
+            optFrmShow();
+            OptFrm& f = optFrm();
+            f.Input[1]->setText(prog + QStringLiteral("\\D3\\"));
+            f.Input[2]->setText(prog + QStringLiteral("\\D3\\"));
+            fr7click(*f.msgFBut[0]); // "=OK"
+        } else {
+            command(b, QString::fromLatin1(c.command));
+        }
         hold.stop();
         ib7seam::onShown(nullptr);
         fr7seam::onShown(nullptr);
-        const bool pathsTold = switching && loggedIn;
+        const bool pathsTold = switching && loggedIn && !options;
         EXPECT_EQ(sh4broadcastCount(), broadcasts + (pathsTold ? 2 : 1));
         QStringList boxes;
         if (c.box) boxes << QString::fromUtf8(c.box);
         if (pathsTold) boxes << paths;
+        if (options && !loggedIn)
+            boxes << QStringLiteral("Zostały przywrócone poprzednie ustawienia scieżek do danych i indeksów.");
         EXPECT_EQ(boxTitles(), boxes);
         if (c.answer) {
             EXPECT_GE(sysclock::tickMs() - start, 30000);
@@ -918,12 +936,17 @@ TEST_F(Launcher, ChangeOfUserWaitsOnForTheProgramsOfThePreviousUser)
         } else {
             EXPECT_EQ(linkedAtLogin, -1);
             EXPECT_EQ(a4User.USERNAME, QStringLiteral("KOWALSKI"));
-            EXPECT_EQ(a4User.USERACCESS, QString(150, QLatin1Char('0')));
-            EXPECT_FALSE(dm7find(b, QStringLiteral("<ADM1>"))->visible());
+            EXPECT_EQ(a4User.USERACCESS, QString(150, QLatin1Char(options ? '1' : '0')));
+            EXPECT_EQ(dm7find(b, QStringLiteral("<ADM1>"))->visible(), options);
             EXPECT_EQ(ini4.dataFolder, folder);
             EXPECT_EQ(a4userFilePath(), users);
             EXPECT_EQ(b.caption(), caption);
-            EXPECT_EQ(bytesOf(iniPath()), settings);
+            // The options' OK writes its other settings, not the folders.
+            if (options)
+                EXPECT_EQ(ini::readString(iniPath(), QStringLiteral("Solvanta"), QStringLiteral("KatalogDanych")),
+                          storedData);
+            else
+                EXPECT_EQ(bytesOf(iniPath()), settings);
             EXPECT_EQ(sh4linkedPrograms(), 1);
             EXPECT_EQ(count(log, "end"), 0);
             QFile::remove(exe);
