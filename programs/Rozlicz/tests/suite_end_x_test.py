@@ -15,6 +15,7 @@ import os
 import signal
 import subprocess
 import sys
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "demodata", "tests"))
@@ -25,12 +26,13 @@ BUILD, SHOTS = sys.argv[1:3]
 BIN = os.path.join(BUILD, "bin")
 QUESTION = "zatwierdzić i zapisać rozliczenie"
 
-# The cases: whether the prepared quantities are zeroed before "Koniec" (nothing settled),
-# and so whether the save question comes.
-CASES = (("unsettled", True), ("settled", False))
+# The cases: whether the prepared quantities are zeroed before the end (nothing settled),
+# and so whether the save question comes; and how the end is asked for: "Koniec" clicked on
+# the bar, or Alt+F4 on the bar (the window closed by the window manager).
+CASES = (("unsettled", True, "koniec"), ("settled", False, "koniec"), ("altf4", False, "altf4"))
 
 
-def suite_end(pointer, tmp, prog, env, name, zeroed):
+def suite_end(pointer, tmp, prog, env, name, zeroed, how):
     places = os.path.join(tmp, "places-" + name)
     trace_file = os.path.join(tmp, "roz-%s.trace" % name)
     env = dict(env, SUITE_FORM_PLACES=places, SUITE_ROZ_TRACE=trace_file)
@@ -74,9 +76,19 @@ def suite_end(pointer, tmp, prog, env, name, zeroed):
         r.shot(shot % "02_prepared", env)
         settled_before = len(road.table(data, "ROZLICZ"))
 
-        # "Koniec" on the bar: the question while the bar is on the screen and the suite
-        # waits, or none at all; then every program ends.
-        start = r.click(r.places.control("QuickFrm", command="KONIEC"))
+        # "Koniec" on the bar (or Alt+F4 on it): the question while the bar is on the screen
+        # and the suite waits, or none at all; then every program ends.
+        if how == "altf4":
+            koniec = r.places.control("QuickFrm", command="KONIEC")
+            r.click_at(1000, koniec["y"] + koniec["h"] // 2)  # the bar's free part
+            wait_for("the bar active", lambda: (r.places.form("QuickFrm") or {}).get("active"))
+            start = time.monotonic()
+            alt = r.keys.code("Alt_L")
+            r.keys._event(alt, True)
+            r.keys.press("F4")
+            r.keys._event(alt, False)
+        else:
+            start = r.click(r.places.control("QuickFrm", command="KONIEC"))
         seen = []
 
         def boxes():
@@ -124,8 +136,8 @@ def main():
     x = road.XServer(env)
     try:
         pointer = Pointer(x.display)
-        for name, zeroed in CASES:
-            suite_end(pointer, tmp, prog, env, name, zeroed)
+        for name, zeroed, how in CASES:
+            suite_end(pointer, tmp, prog, env, name, zeroed, how)
     finally:
         x.stop()
 
