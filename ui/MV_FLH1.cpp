@@ -288,6 +288,9 @@ void fh7connect()
             g_linkState = -2;
             return;
         }
+        // Once the suite's end was announced the tip server has ended with it: a program
+        // still asking its user something does not start it again.
+        if (plugSuiteEnds()) return;
         if (!sysproc::startProgram(pl7programFolder(), kTipServer)) {
             g_linkState = -2;
             return;

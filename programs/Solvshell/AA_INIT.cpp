@@ -77,7 +77,7 @@ int sh4Start()
     return 0;
 }
 
-void sh4EndSteps()
+bool sh4EndSteps()
 {
     ut7modalRelease();
     sh4Broadcast();
@@ -85,10 +85,13 @@ void sh4EndSteps()
     // its line any more, so that a program's end that asks the suite manager something is
     // still answered. The bar stands meanwhile: a program that asks its user something at
     // its end does so while the suite is still there, and past the wait's limit the user
-    // is asked whether to wait on for it ("Nie": the suite manager ends without it).
-    (void)sh4WaitForProgramsAsking(
-        QStringLiteral("SOLVANTA zakończy pracę dopiero po zakończeniu pracy wszystkich programów. 'Nie' - "
-                       "SOLVANTA zakończy pracę bez czekania na programy."));
+    // is asked whether to wait on for it ("Nie": the suite manager ends without it). A
+    // program whose user cancelled its end (a row he keeps editing) keeps the suite.
+    if (!sh4WaitForProgramsAsking(
+            QStringLiteral("SOLVANTA zakończy pracę dopiero po zakończeniu pracy wszystkich programów. 'Nie' - "
+                           "SOLVANTA zakończy pracę bez czekania na programy."))
+        && !sh4endKeptBy().isEmpty())
+        return false;
     if (quickFrmExists()) quickFrm().hide();
     // From here every failure is left alone: the program ends in any case. The machine is
     // never shut down (ZamknijWin is only kept).
@@ -96,6 +99,7 @@ void sh4EndSteps()
         ini4SaveShell();
     } catch (...) {
     }
+    return true;
 }
 
 void sh4Install(AppEndProc end)
@@ -110,7 +114,10 @@ int sh4Main(int argc, char** argv)
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(kProgram);
     sh4Install([] {
-        sh4EndSteps();
+        if (!sh4EndSteps()) {
+            appEndGoesOn();
+            return;
+        }
         if (plugFrm().serving()) plugFrm().unload();
         std::fflush(nullptr);
         std::_Exit(0);

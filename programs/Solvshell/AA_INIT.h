@@ -20,5 +20,7 @@ void sh4Install(AppEndProc end);
 // or the login ended the suite).
 int sh4Start();
 
-// The end's steps without ending the process (appEnd runs them, then ends).
-void sh4EndSteps();
+// The end's steps without ending the process (appEnd runs them, then ends). False when a
+// program's user cancelled its end: the user has been told which one, the bar stays and
+// the suite goes on.
+bool sh4EndSteps();

@@ -523,7 +523,7 @@ QStringList sh4CommandArguments(const QString& command)
     return parts;
 }
 
-void sh4Archive(const std::function<void()>& announce)
+void sh4Archive(const std::function<bool()>& announce)
 {
     ib7setNext(0, 1, QString());
     const QString title = QStringLiteral("ARCHIWIZACJA DANYCH") + kBreak + QStringLiteral("Pamiętaj!") + kBreak
@@ -541,7 +541,7 @@ void sh4Archive(const std::function<void()>& announce)
     if (args == QStringList{QStringLiteral("!")}) return;
     const QString expanded = args.join(QLatin1Char(' ')).trimmed();
     if (!expanded.isEmpty() && expanded != QLatin1String("?")) {
-        if (announce) announce();
+        if (announce && !announce()) return;
         startCommand(args);
         return;
     }
@@ -568,7 +568,7 @@ void removeIndexFiles(const QString& folder)
 
 } // namespace
 
-void sh4Restore(const std::function<void()>& announce)
+void sh4Restore(const std::function<bool()>& announce)
 {
     ib7setNext(0, 1, QString());
     const QString title = QStringLiteral("Uwaga!!!") + kBreak
@@ -583,7 +583,7 @@ void sh4Restore(const std::function<void()>& announce)
     const QStringList args = sh4CommandArguments(ini4.restoreCommand);
     if (args == QStringList{QStringLiteral("!")}) return;
     if (!args.join(QLatin1Char(' ')).trimmed().isEmpty()) {
-        if (announce) announce();
+        if (announce && !announce()) return;
         removeIndexFiles(ini4.dataFolder);
         if (ini4.indexFolder.toUpper() != ini4.dataFolder.toUpper()) removeIndexFiles(ini4.indexFolder);
         QDir::setCurrent(ini4posix(ini4.mainFolder));

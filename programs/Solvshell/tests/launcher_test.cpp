@@ -1024,6 +1024,76 @@ TEST_F(Launcher, TheSuitesEndWaitsOnForTheProgramsWhileTheUserWill)
     }
 }
 
+// A program whose user cancels its end (he goes on editing a row, keeps a settlement) tells
+// the suite manager so: on every road that announces the end, the user is told which
+// program kept it, and what was asked for does not happen: the suite goes on ("Koniec"),
+// the user logged in stays (a change of user), the data files are left alone (a rebuild
+// asked from the menu, the diagnostics), the timed rebuild is put off to its next time.
+TEST_F(Launcher, AProgramItsUserKeptStopsEveryRoadThatAnnouncesTheEnd)
+{
+    a4AdminId = QStringLiteral("ADMIN");
+    a4AdminPassword = a4HashPassword(QStringLiteral("admin1"));
+    ASSERT_EQ(a4WriteSysFile(false), 0);
+    const QString reindex = prog + QStringLiteral("/reindex");
+    ASSERT_TRUE(placeProgram(QStringLiteral(SOLVSHELL_STUB), reindex));
+    const QString checkup = prog + QStringLiteral("/checkup");
+    ASSERT_TRUE(placeProgram(QStringLiteral(SOLVSHELL_STUB), checkup));
+    QuickFrm& b = bar();
+    const QString kept = QStringLiteral("Program Rozliczenia nie zakończył pracy: jego zamknięcie zostało anulowane.");
+    resetProgramForTests();
+    ends = 0;
+    // The end as the program's own: steps refused, the program goes on.
+    sh4Install([this] {
+        ++ends;
+        if (!sh4EndSteps()) appEndGoesOn();
+    });
+    for (const char* road : {"KONIEC", "LOGIN", "REINDEX", "CHECKUP", "REINDEX_TIME"}) {
+        SCOPED_TRACE(road);
+        a4User.USERNAME = QStringLiteral("ADMIN");
+        a4setAllRights();
+        sh4GateMenus();
+        b.show();
+        ib7seam::clearBoxes();
+        fr7seam::enable();
+        sh4.reindexDone = false;
+        const QString exe = prog + QStringLiteral("/rozlicz");
+        const QString log = peer(QStringLiteral("rozlicz"), "keep");
+        QFile::remove(log); // the previous road's
+        ASSERT_TRUE(QProcess::startDetached(exe, {}));
+        ASSERT_TRUE(waitUntil([&] { return count(log, "linked") == 1 && sh4linkedPrograms() == 1; }));
+        const QString r = QString::fromLatin1(road);
+        if (r != QLatin1String("REINDEX_TIME")) ib7seam::answer(IB7_OK);
+        const int endsBefore = ends;
+        const std::int64_t start = sysclock::tickMs();
+        if (r == QLatin1String("KONIEC")) {
+            fr7click(*b.ExitB);
+        } else if (r == QLatin1String("REINDEX_TIME")) {
+            sysclock::setNow(QDateTime(QDate(2026, 3, 2), QTime(6, 5)));
+            sh4TimedAction(QStringLiteral("REINDEX_TIME,6,5"));
+        } else {
+            command(b, r);
+        }
+        EXPECT_GE(count(log, "kept"), 1); // (once more as it linked, the line holding "THEEND")
+        // Told at once, without the wait's 30 s and its question; by the timed rebuild, nobody
+        // being there to answer, nothing at all.
+        EXPECT_LT(sysclock::tickMs() - start, 30000);
+        EXPECT_EQ(boxTitles(), r == QLatin1String("REINDEX_TIME") ? QStringList() : QStringList{kept});
+        EXPECT_TRUE(b.visible());
+        EXPECT_FALSE(appEndCalled());
+        EXPECT_EQ(ends, endsBefore + (r == QLatin1String("KONIEC") ? 1 : 0));
+        EXPECT_EQ(a4User.USERNAME, QStringLiteral("ADMIN"));
+        EXPECT_EQ(a4User.USERACCESS, QString(150, QLatin1Char('1')));
+        EXPECT_EQ(fr7seam::shown().size(), 0u); // no login window
+        EXPECT_TRUE(logLines(reindex + QStringLiteral(".log")).isEmpty());
+        EXPECT_TRUE(logLines(checkup + QStringLiteral(".log")).isEmpty());
+        if (r == QLatin1String("REINDEX_TIME")) EXPECT_TRUE(sh4.reindexDone); // its next time: tomorrow
+        EXPECT_EQ(sh4linkedPrograms(), 1);
+        QFile::remove(exe);
+        ASSERT_TRUE(waitUntil([] { return sh4linkedPrograms() == 0; }));
+        EXPECT_EQ(ib7seam::pendingAnswers(), 0);
+    }
+}
+
 class Options : public Launcher {
 protected:
     OptFrm& open()
