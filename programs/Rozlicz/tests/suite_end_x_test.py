@@ -29,7 +29,11 @@ QUESTION = "zatwierdzić i zapisać rozliczenie"
 # The cases: whether the prepared quantities are zeroed before the end (nothing settled),
 # and so whether the save question comes; and how the end is asked for: "Koniec" clicked on
 # the bar, or Alt+F4 on the bar (the window closed by the window manager).
-CASES = (("unsettled", True, "koniec"), ("settled", False, "koniec"), ("altf4", False, "altf4"))
+# "kept": the question answered "Anuluj" first: the suite goes on, the bar saying which program
+# kept it; "Koniec" again, "Nie".
+CASES = (("unsettled", True, "koniec"), ("settled", False, "koniec"), ("altf4", False, "altf4"),
+         ("kept", False, "kept"))
+KEPT = "Program Rozliczenia nie zakończył pracy: jego zamknięcie zostało anulowane."
 
 
 def suite_end(pointer, tmp, prog, env, name, zeroed, how):
@@ -111,10 +115,30 @@ def suite_end(pointer, tmp, prog, env, name, zeroed, how):
             r.shot(shot % "03_question", env)
             check(road.mapped(env, bar["caption"]), "the bar's window mapped beside the question")
             check(shell.poll() is None and road.running("Rozlicz", env), "the suite waits for the answer")
+            if how == "kept":
+                r.click(r.places.control("InfoBoxFrm", "iBut", 3))  # "Anuluj"
+                wait_for("the bar's box naming the program that kept it", lambda: KEPT in boxes()
+                         and road.text_of(r, "InfoBoxFrm", "iTitle", 1) == KEPT)
+                r.settle(0.3)
+                r.shot(shot % "04_kept", env)
+                r.keys.press("Return")
+                wait_for("the bar's box answered", lambda: r.places.form("InfoBoxFrm") is None)
+                r.settle(0.5)
+                check(shell.poll() is None and road.running("Rozlicz", env) and road.mapped(env, bar["caption"]),
+                      "the suite and the settlements program go on after Anuluj")
+                check(len(road.table(data, "ROZLICZ")) == settled_before, "nothing saved by Anuluj")
+                start = r.click(r.places.control("QuickFrm", command="KONIEC"))
+                wait_for("the save question again", lambda: r.places.form("InfoBoxFrm") is not None
+                         and QUESTION in (road.text_of(r, "InfoBoxFrm", "iTitle", 1) or ""))
+                r.settle(0.3)
             r.click(r.places.control("InfoBoxFrm", "iBut", 2))  # "Nie"
         wait_for("the suite's end after Koniec", ended)
         r.timed("Koniec to the suite's end", start)
-        check(len(seen) == (0 if zeroed else 1) and all(QUESTION in t for t in seen), "the boxes at the end: %r" % seen)
+        expected = 0 if zeroed else 1
+        kept = [t for t in seen if t == KEPT]
+        check(len(kept) == (1 if how == "kept" else 0), "the bar's box at Anuluj: %r" % seen)
+        check(len(seen) - len(kept) == expected and all(QUESTION in t for t in seen if t != KEPT),
+              "the boxes at the end: %r" % seen)
         check("end" in road.lines(trace_file), "the settlements program's end: %r" % road.lines(trace_file))
         check(not road.mapped(env, bar["caption"]), "the bar's window gone")
         check(len(road.table(data, "ROZLICZ")) == settled_before, "no settlement saved")
