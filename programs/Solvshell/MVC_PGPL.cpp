@@ -122,6 +122,8 @@ void sh4UserItem()
         evntS[1] = a4User.USERFULLNAME;
     else if (q == QLatin1String("USERACCESS"))
         evntS[1] = a4User.USERACCESS;
+    else if (q == QLatin1String("PROGRAMFOLDER"))
+        evntS[1] = ini4programFolder(); // a second start tells where the suite runs
 }
 
 int sh4AppState()

@@ -748,10 +748,6 @@ def main():
         r.shot("towary_x_31a_row_edited.png", env)
         ends = trace().count("end")
 
-        def button(caption):
-            return next((c for c in r.places.controls("InfoBoxFrm") if c["name"] == "iBut" and c["w"] > 0
-                         and c["text"].replace("&", "") == caption), None)
-
         def row_question():
             title = road.text_of(r, "InfoBoxFrm", "iTitle", 1) if r.places.form("InfoBoxFrm") else None
             return title and "Zakończenie edycji towaru" in title
@@ -761,7 +757,7 @@ def main():
         r.settle(0.3)
         r.shot("towary_x_31c_row_question_at_change.png", env)
         check(r.places.form("PassFrm") is None, "no login before the answer")
-        r.click(wait_for("the question's Nie", lambda: button("Nie")))
+        r.click(r.places.control("InfoBoxFrm", "iBut", 2))  # "Nie"
         wait_for("the goods program's end at the change of user", lambda: trace().count("end") > ends)
         road.forget(place_file + ".towary")
         kept = next(g_ for g_ in road.table(data, "TOW_HURT") if g_["IDT"] == plain["IDT"])
