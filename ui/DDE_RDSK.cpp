@@ -13,6 +13,7 @@
 #include "report/model/report_title.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 
 namespace {
@@ -84,8 +85,8 @@ void rp7probe(const QString& program, forms::Label& label, std::int16_t flags)
                          QString());
                 return;
             }
-            QCoreApplication::processEvents();
-            ut7waitEvents(1000);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            ut7waitForPeer(1000);
         }
         // 4.
         if (!l.setLinkMode(2)) return;
@@ -144,7 +145,7 @@ int rp7waitIdle(const QString& program, forms::Label& label, std::int16_t flags,
         const int r = rp7checkReady(program, label, flags);
         if (r != -20) return r;
         if (sysclock::tickMs() >= end) return -20;
-        ut7waitEvents(1000);
+        ut7waitForPeer(1000);
     }
 }
 

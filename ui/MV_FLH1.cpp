@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
@@ -287,11 +288,14 @@ void fh7connect()
             g_linkState = -2;
             return;
         }
+        // Once the suite's end was announced the tip server has ended with it: a program
+        // still asking its user something does not start it again.
+        if (plugSuiteEnds()) return;
         if (!sysproc::startProgram(pl7programFolder(), kTipServer)) {
             g_linkState = -2;
             return;
         }
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         g_linkState = -1;
         started = true;
         // A program just started needs a moment before it answers: give it a second
@@ -312,7 +316,7 @@ QString ft7execute(const QString& program, const QString& command)
     const QString topic = program + QStringLiteral("|PlugT");
     int retries = 2;
     bool linked = false;
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     for (;;) {
         dde::Status st;
         // 2. TalkSlave follows the program's TalkMaster. It is linked again whenever it
@@ -353,7 +357,7 @@ QString ft7execute(const QString& program, const QString& command)
         // 6.
         if (retries > 0) {
             --retries;
-            QCoreApplication::processEvents();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             continue;
         }
         ib7showWait(QStringLiteral("ft7execute:") + dde::errorText(st.error) + kBreak + QStringLiteral("Cmd=") + command

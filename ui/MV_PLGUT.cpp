@@ -10,6 +10,7 @@
 #include "platform/system/sysproc.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QDir>
 
 namespace {
@@ -71,7 +72,7 @@ void pl7connect(const QString& program, std::int16_t flags)
         if (!started) {
             if (flags & 2) {
                 if (!sysproc::startProgram(pl7programFolder(), program)) return;
-                QCoreApplication::processEvents();
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                 started = true;
                 continue;
             }
@@ -116,7 +117,7 @@ bool pl7waitForServer(const QString& application, const QString& topic, int ms)
     for (int waited = 0;; waited += 50) {
         if (dde::probeServer(path, 1000).isOk()) return true;
         if (waited >= ms) return false;
-        ut7waitEvents(50);
+        ut7waitForPeer(50);
     }
 }
 

@@ -269,7 +269,8 @@ void ut7wait(int ms)
     while (sysclock::tickMs() < until) sysclock::sleepMs(std::min<std::int64_t>(10, until - sysclock::tickMs()));
 }
 
-void ut7waitEvents(int ms)
+namespace {
+void waitWith(int ms, QEventLoop::ProcessEventsFlags flags)
 {
     const std::int64_t until = sysclock::tickMs() + ms;
     for (std::int64_t left = ms; left > 0; left = until - sysclock::tickMs()) {
@@ -279,13 +280,18 @@ void ut7waitEvents(int ms)
             wake.setSingleShot(true);
             wake.setTimerType(Qt::PreciseTimer);
             wake.start(int(std::min<std::int64_t>(left, INT_MAX)));
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
             continue;
         }
-        if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (QCoreApplication::instance()) QCoreApplication::processEvents(flags, 5);
         sysclock::sleepMs(std::min<std::int64_t>(5, left));
     }
 }
+} // namespace
+
+void ut7waitEvents(int ms) { waitWith(ms, QEventLoop::AllEvents); }
+
+void ut7waitForPeer(int ms) { waitWith(ms, QEventLoop::ExcludeUserInputEvents); }
 
 int ut7modalRelease() { return 0; }
 

@@ -57,6 +57,10 @@ QString ut7spinner();
 // poll); on a frozen clock it advances the clock in steps of 5 ms.
 void ut7wait(int ms);
 void ut7waitEvents(int ms);
+// The same for a wait on another program (its start, its answer): the user's input stays
+// queued meanwhile, so that a press, key or close handler that waits is never re-entered
+// by the release or the key that follows it, and comes once the wait is over.
+void ut7waitForPeer(int ms);
 int ut7modalRelease();
 
 // --- Procedures on forms and controls -------------------------------------------------

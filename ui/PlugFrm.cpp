@@ -152,6 +152,12 @@ void PlugFrm::hotLineNotify()
         g_suiteEnds = true;
         evntS[0] = QStringLiteral("THEEND"); // the hook tells the suite's end from a close request
         if (raiseEvent(EVNT_CLOSING, EVSRC_GENERAL, 0) == 0) appEnd();
+        // Still here: the program's user cancelled its end (a row he goes on editing, a
+        // settlement he keeps). The suite manager is told, so that the end, the change of
+        // user or the operation on the data files it announced does not go ahead without
+        // this program, and the user is told which program kept it.
+        g_suiteEnds = false;
+        plugTellEndKept();
     } else if (value == QLatin1String("ENDLESSON")) {
         fh7setPosX(0);
         fh7setPosY(0);
@@ -270,6 +276,19 @@ void PlugFrm::EvntLinkExecute(const QString& command, int16& cancel)
 }
 
 bool plugSuiteEnds() { return g_suiteEnds; }
+
+void plugTellEndKept()
+{
+    if (plugIsSuiteManager()) return;
+    const QString self
+        = forms::linkApplication().isEmpty() ? QCoreApplication::applicationName() : forms::linkApplication();
+    // Quietly: a suite manager that is gone has nothing to be told.
+    dde::ClientLink link;
+    link.setLinkTopic(QStringLiteral("Solvshell|PlugT"));
+    if (!link.setLinkItem(QStringLiteral("TalkMaster")) || !link.setLinkMode(2)) return;
+    (void)link.linkExecute(QStringLiteral("ENDKEPT,") + self);
+    (void)link.setLinkMode(0);
+}
 void plugSuiteEndsResetForTests() { g_suiteEnds = false; }
 
 PlugFrm& plugFrm()

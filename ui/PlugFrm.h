@@ -85,6 +85,9 @@ bool plugIsSuiteManager();
 // of the suite or a change of user) or the suite manager went away. From then on nothing
 // is saved: the user logged in may no longer be the one who made the edit.
 bool plugSuiteEnds();
+// Tells the suite manager that this program's user cancelled the end it announced
+// (executes "ENDKEPT,<this program>" on its topic).
+void plugTellEndKept();
 void plugSuiteEndsResetForTests();
 
 // "SAY_CAPTION" answers the caption of the program's main table window; the table

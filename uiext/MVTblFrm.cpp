@@ -358,10 +358,10 @@ void MVTblFrm::layout(int minWidth)
 bool mvtRowsStayPending()
 {
     if (!dbEngine) return false;
-    // At the suite's end (also a change of user) an open row is dropped, not offered for
-    // saving: its question would keep the program running after another user logged in,
-    // and a Yes would save the edit in his time. The row's lock goes with the program.
-    if (plugSuiteEnds()) return false;
+    // At the suite's end (also a change of user and the operations on the data files) an
+    // open row is offered for saving as at the program's own end: the suite manager waits
+    // for the program meanwhile, so the answer is the previous user's, and a Cancel keeps
+    // the program (and the suite manager is told so).
     for (g4tHandle t = 1; t <= g4maxLive; ++t) {
         if (g4tableDb(t) == 0) continue;
         try {

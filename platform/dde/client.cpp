@@ -211,7 +211,11 @@ Conversation::Reply Conversation::wait(std::uint32_t id, int waitMs)
         loop.quit();
     });
     timer.start(std::max(0, waitMs));
-    while (!w.done && !timedOut && isOpen()) loop.exec(QEventLoop::AllEvents);
+    // The wait takes the peers' frames and the timers, never the user's input: a call is
+    // often made inside a press, key or close handler, and a release or a key queued behind
+    // that event could otherwise close the very window the handler goes on to draw on. The
+    // input stays queued and comes once the call has returned.
+    while (!w.done && !timedOut && isOpen()) loop.exec(QEventLoop::ExcludeUserInputEvents);
     waiting_.erase(id);
     if (w.done) return {w.status, std::move(w.frame)};
     if (!isOpen()) return {Status::fail(closedWhy_), {}};

@@ -141,11 +141,16 @@ void missingC()
 }
 
 // The announcement before an operation on the data files: the programs are told to end,
-// and the operation waits until none of them holds the suite's line any more (30 s at most).
-void announceAndWait()
+// and the operation waits until none of them holds the suite's line any more, asking as the
+// suite's end does past the wait's limit. Whether the operation may run: a program whose user
+// kept it running, or "Nie" to the wait, gives it up (no table is worked on while a program
+// holds it open).
+bool announceAndWait()
 {
     sh4Broadcast();
-    sh4WaitForPrograms(0);
+    return sh4WaitForProgramsAsking(QStringLiteral(
+        "Operacja zostanie wykonana dopiero po zakończeniu pracy wszystkich programów. 'Nie' - operacja nie "
+        "zostanie wykonana."));
 }
 
 // The pages of the help folder ("Podrecznik" beside the programs, in place of the help file).
@@ -234,12 +239,10 @@ int16 sh4Command(forms::Control* control, int16, const QString& text)
         if (!startOutside("import.exe")) missingA(QStringLiteral(" brak pliku IMPORT.EXE."));
     } else if (is("REINDEX")) {
         if (!a4checkRight(0)) return 1;
-        announceAndWait();
-        if (!startOutside("reindex.exe")) missingB();
+        if (announceAndWait() && !startOutside("reindex.exe")) missingB();
     } else if (is("CHECKUP")) {
         if (!a4checkRight(0)) return 1;
-        announceAndWait();
-        if (!startOutside("checkup.exe")) missingC();
+        if (announceAndWait() && !startOutside("checkup.exe")) missingC();
     } else if (is("FLHCONVERT")) {
         if (!startOutside("tipmorph.exe")) suiteBeep();
     } else if (is("DANEFIRMY")) {
@@ -394,17 +397,37 @@ void sh4RestoreLogin(const sh4LoggedIn& kept)
 
 namespace {
 
-// The programs that still run, as the bar's "&Aplikacje" menu names them ("Rozliczenia"),
-// else by the names they run under.
+// A program as the bar's "&Aplikacje" menu names it ("Rozliczenia"), else by the name it
+// runs under (upper case).
+QString programNamed(const QString& application)
+{
+    const QString name = application.toUpper();
+    forms::Menu* entry
+        = quickFrmExists() ? dm7find(quickFrm(), QStringLiteral("<C RUN,") + name + QLatin1Char('>')) : nullptr;
+    return entry ? entry->caption().remove(QLatin1Char('&')) : name;
+}
+
+// The user's programs that still run, as the bar names them. The tip server is none of
+// them: it serves the others' balloons and ends with the suite.
 QStringList runningProgramsNamed()
 {
     QStringList named;
-    for (const QString& name : sh4runningPrograms()) {
-        forms::Menu* entry
-            = quickFrmExists() ? dm7find(quickFrm(), QStringLiteral("<C RUN,") + name + QLatin1Char('>')) : nullptr;
-        named << (entry ? entry->caption().remove(QLatin1Char('&')) : name);
-    }
+    for (const QString& name : sh4runningPrograms())
+        if (name != QLatin1String("TIPSERVER")) named << programNamed(name);
     return named;
+}
+
+// A program whose user cancelled its end: the user is told which one; what was asked for
+// does not happen.
+void tellProgramKept(const QString& application)
+{
+    suiteBeep();
+    ib7setNext(0, 1, QStringLiteral("PLG_ENDKEPT"));
+    ib7show(48,
+            QStringLiteral("Program ") + programNamed(application)
+                + QStringLiteral(" nie zakończył pracy: jego zamknięcie zostało anulowane."),
+            QStringLiteral("Operacja nie została wykonana, pracuje dalej dotychczasowy użytkownik. Aby ją "
+                           "wykonać, należy najpierw zakończyć pracę w tym programie."));
 }
 
 // Past the wait's limit with programs still linked: whether the user waits on for them.
@@ -433,8 +456,13 @@ bool waitOnForPrograms(const QString& afterWait)
 
 bool sh4WaitForProgramsAsking(const QString& afterWait)
 {
-    while (!sh4WaitForPrograms(0))
+    while (!sh4WaitForPrograms(0)) {
+        if (!sh4endKeptBy().isEmpty()) {
+            tellProgramKept(sh4endKeptBy());
+            return false;
+        }
         if (!waitOnForPrograms(afterWait)) return false;
+    }
     return true;
 }
 
@@ -589,7 +617,10 @@ void sh4Hook(int16& code, int16& source, int16& handle, int16& result)
             if (evntS[0] == QLatin1String("MHIDELOGO")) splashGone();
             if (evntS[0] == QLatin1String("HIDEICONS")) moreUnload();
             break;
-        case EVNT_DDE_COMMAND: result = int16(sh4AppState()); break;
+        case EVNT_DDE_COMMAND:
+            result = int16(sh4AppState());
+            sh4EndKeptCommand();
+            break;
         case EVNT_INI_SAVE:
             sh4WriteBarOptions(evntS[0]);
             result = -1;

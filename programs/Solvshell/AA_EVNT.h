@@ -44,8 +44,9 @@ sh4LoggedIn sh4KeepLogin();
 void sh4RestoreLogin(const sh4LoggedIn& kept);
 // After a broadcast: waits until no program holds the suite's line; past the wait's limit a
 // box names the programs still running and asks whether to wait on ("Tak" waits again).
-// afterWait ends the box's description: what follows the wait and what "Nie" does. Whether
-// the programs have ended (false: "Nie").
+// afterWait ends the box's description: what follows the wait and what "Nie" does. A
+// program whose user cancelled its end stops the wait with a box naming it. Whether the
+// programs have ended (false: "Nie", or a program kept running: sh4endKeptBy).
 bool sh4WaitForProgramsAsking(const QString& afterWait);
 void sh4NewLogin();
 void sh4About();

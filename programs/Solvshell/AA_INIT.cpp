@@ -22,6 +22,7 @@
 #include "platform/forms/screen.h"
 
 #include <QApplication>
+#include <QDir>
 #include <cstdio>
 #include <cstdlib>
 
@@ -31,20 +32,36 @@ const QString kProgram = QStringLiteral("Solvshell");
 
 int16 phase(int16 code) { return raiseEvent(code, EVSRC_GENERAL, 0); }
 
-// Another copy answers on the program's topic: it is brought forward and this one ends.
-bool handedToRunningCopy()
+// Another copy answers on the program's topic: it is brought forward and this one ends,
+// saying in a line on standard output which copy it handed itself to (its program folder).
+// 1 handed to a copy of this program folder, 3 to a copy of another one, 0 none runs.
+int handedToRunningCopy()
 {
     pl7connect(kProgram, 0);
-    if (!pl7connected()) return false;
+    if (!pl7connected()) return 0;
+    // Asked as the programs ask for the user: the answer comes in its TalkMaster.
+    QString folder = ft7execute(kProgram, QStringLiteral("PROGRAMFOLDER")).trimmed();
+    if (folder.startsWith(QLatin1Char('*'))) folder.clear();
     (void)ft7execute(kProgram, QStringLiteral("ACTIVATE"));
-    return true;
+    const QString own = QDir(ini4programFolder()).canonicalPath();
+    const bool same = !folder.isEmpty() && QDir(folder).canonicalPath() == own;
+    const QString where
+        = folder.isEmpty() ? QStringLiteral("katalog programu nieznany") : QStringLiteral("katalog programu ") + folder;
+    std::printf("%s\n",
+                qPrintable(QStringLiteral("Solvshell: SOLVANTA już działa (") + where
+                           + QStringLiteral("); przekazano do niej uruchomienie")
+                           + (same ? QString() : QStringLiteral(", choć ten program stoi w ") + own)
+                           + QLatin1Char('.')));
+    std::fflush(stdout);
+    return same ? 1 : 3;
 }
 
 } // namespace
 
 int sh4Start()
 {
-    if (phase(1000) == 0 && handedToRunningCopy()) return 1;
+    if (phase(1000) == 0)
+        if (const int handed = handedToRunningCopy()) return handed;
     if (phase(1001) == 0) {
         abLogoFrm().show();
         QCoreApplication::processEvents();
@@ -77,7 +94,7 @@ int sh4Start()
     return 0;
 }
 
-void sh4EndSteps()
+bool sh4EndSteps()
 {
     ut7modalRelease();
     sh4Broadcast();
@@ -85,10 +102,13 @@ void sh4EndSteps()
     // its line any more, so that a program's end that asks the suite manager something is
     // still answered. The bar stands meanwhile: a program that asks its user something at
     // its end does so while the suite is still there, and past the wait's limit the user
-    // is asked whether to wait on for it ("Nie": the suite manager ends without it).
-    (void)sh4WaitForProgramsAsking(
-        QStringLiteral("SOLVANTA zakończy pracę dopiero po zakończeniu pracy wszystkich programów. 'Nie' - "
-                       "SOLVANTA zakończy pracę bez czekania na programy."));
+    // is asked whether to wait on for it ("Nie": the suite manager ends without it). A
+    // program whose user cancelled its end (a row he keeps editing) keeps the suite.
+    if (!sh4WaitForProgramsAsking(
+            QStringLiteral("SOLVANTA zakończy pracę dopiero po zakończeniu pracy wszystkich programów. 'Nie' - "
+                           "SOLVANTA zakończy pracę bez czekania na programy."))
+        && !sh4endKeptBy().isEmpty())
+        return false;
     if (quickFrmExists()) quickFrm().hide();
     // From here every failure is left alone: the program ends in any case. The machine is
     // never shut down (ZamknijWin is only kept).
@@ -96,6 +116,7 @@ void sh4EndSteps()
         ini4SaveShell();
     } catch (...) {
     }
+    return true;
 }
 
 void sh4Install(AppEndProc end)
@@ -110,13 +131,17 @@ int sh4Main(int argc, char** argv)
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(kProgram);
     sh4Install([] {
-        sh4EndSteps();
+        if (!sh4EndSteps()) {
+            appEndGoesOn();
+            return;
+        }
         if (plugFrm().serving()) plugFrm().unload();
         std::fflush(nullptr);
         std::_Exit(0);
     });
     fbm7load();
     sh4drawPictures();
-    if (sh4Start() != 0) return 0;
+    // A copy of another program folder ran already: this start is told apart (exit 3).
+    if (const int r = sh4Start(); r != 0) return r == 3 ? 3 : 0;
     return app.exec();
 }

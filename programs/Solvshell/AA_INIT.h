@@ -16,9 +16,12 @@ int sh4Main(int argc, char** argv);
 void sh4Install(AppEndProc end);
 
 // The start on an existing application object (the hook already registered): 0 when
-// the bar is shown and the program runs on, 1 when this copy ends (a copy already runs,
-// or the login ended the suite).
+// the bar is shown and the program runs on, 1 when this copy ends (a copy of this program
+// folder already runs, or the login ended the suite), 3 when a copy of another program
+// folder runs (this one ends too, having said so).
 int sh4Start();
 
-// The end's steps without ending the process (appEnd runs them, then ends).
-void sh4EndSteps();
+// The end's steps without ending the process (appEnd runs them, then ends). False when a
+// program's user cancelled its end: the user has been told which one, the bar stays and
+// the suite goes on.
+bool sh4EndSteps();

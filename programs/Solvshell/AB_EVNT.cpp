@@ -14,6 +14,7 @@
 
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <cstdio>
 
 sh4State sh4;
 
@@ -165,9 +166,19 @@ void sh4ReindexTick(int hour, int minute)
     } else if (matching) {
         sh4Broadcast();
         // Beyond the 5 seconds, until no program holds the suite's line (30 s at most), so
-        // that no table is rebuilt while a program still has it open.
-        sh4WaitForPrograms(5000);
-        if (sysproc::programExists(ini4programFolder(), QStringLiteral("reindex.exe"))) {
+        // that no table is rebuilt while a program still has it open. Nobody may be there
+        // to answer: a program that still holds its tables (its user kept it, or it asks
+        // him something) puts the rebuild off to its next time, and the skip is logged.
+        if (!sh4WaitForPrograms(5000)) {
+            std::fprintf(
+                stderr, "Solvshell: %s automatyczna reindeksacja pominięta: %s\n",
+                qPrintable(sysclock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm"))),
+                qPrintable(sh4endKeptBy().isEmpty()
+                               ? QStringLiteral("programy nie zakończyły pracy (%1)").arg(sh4linkedPrograms())
+                               : QStringLiteral("program ") + sh4endKeptBy() + QStringLiteral(" nie zakończył pracy")));
+            std::fflush(stderr);
+            sh4.reindexDone = true;
+        } else if (sysproc::programExists(ini4programFolder(), QStringLiteral("reindex.exe"))) {
             sh4startProgram(QStringLiteral("reindex.exe"), {QStringLiteral("NOASK")}, QStringLiteral("normal"));
             sh4.reindexDone = true;
         } else {

@@ -53,6 +53,7 @@ struct Loaded {
     bool exists = false;
     QByteArray bytes;
     bool damaged = false;
+    a4UserEntry admin; // user 1 as the file held him at the load or the last save
 };
 Loaded g_loaded;
 
@@ -441,6 +442,7 @@ bool a4LoadUserFile(bool showMessages)
         a4DefaultUsers();
         result = false;
     }
+    g_loaded.admin = a4Users[0];
     pointerBack();
     return result;
 }
@@ -537,6 +539,7 @@ int saveUserFile(bool quietWhenChanged)
     g_loaded.damaged = false;
     a4Modified = false;
     for (a4UserEntry& u : a4Users) u.passwordSet = false;
+    if (!a4Users.empty() && !a4Users[0].identifier.isEmpty()) g_loaded.admin = a4Users[0];
     return A4_SAVED;
 }
 
@@ -850,18 +853,29 @@ int a4RestoreAdmin(const a4AdminKept& kept, bool rewrite)
     a4AdminPassword = kept.password;
     a4AskPassword = kept.askPassword;
     if (!a4Users.empty()) {
-        a4Users[0].identifier = a4AdminId;
-        a4Users[0].password = a4AdminPassword;
-        a4Users[0].plain = false;
-        a4Users[0].passwordSet = false;
+        a4UserEntry& admin = a4Users[0];
+        if (!a4AdminId.isEmpty()) {
+            admin.identifier = a4AdminId;
+            admin.password = a4AdminPassword;
+            admin.plain = false;
+        } else if (!g_loaded.admin.identifier.isEmpty()) {
+            // No account is known (no sound settings file): user 1 gets back what the users
+            // file holds for him. An empty identifier would delete him at the save.
+            admin.identifier = g_loaded.admin.identifier;
+            admin.password = g_loaded.admin.password;
+            admin.plain = g_loaded.admin.plain;
+        }
+        admin.passwordSet = false;
     }
     if (!rewrite) return 0;
     // The bytes as they were, fillers and all; an unread file is written anew from the account.
     return kept.fileRead ? storeSysFile(kept.file) : a4WriteSysFile(true);
 }
 
-bool a4ChangeAdmin(const QString& newId, const QString& newPassword, int switchValue)
+bool a4ChangeAdmin(const QString& newIdentifier, const QString& newPassword, int switchValue)
 {
+    // A copy: the caller may pass user 1's identifier itself, which the put-back below changes.
+    const QString newId = newIdentifier;
     if (newId.isEmpty() && upper(a4User.USERNAME) != upper(a4AdminId)) return true;
     // Put back in memory only on a failed write, which leaves the file as it was.
     const a4AdminKept kept = a4KeepAdmin(false);
@@ -872,7 +886,8 @@ bool a4ChangeAdmin(const QString& newId, const QString& newPassword, int switchV
     // The write left the file as it was: the account is put back in memory only.
     a4RestoreAdmin(kept, false);
     // The current user who renamed himself as user 1 keeps the name the users file will hold.
-    if (!newId.isEmpty() && upper(a4User.USERNAME) == upper(newId)) a4User.USERNAME = kept.id;
+    if (!newId.isEmpty() && upper(a4User.USERNAME) == upper(newId))
+        a4User.USERNAME = !a4Users.empty() && !a4Users[0].identifier.isEmpty() ? a4Users[0].identifier : kept.id;
     suiteBeep();
     ib7setNext(0, 1, QStringLiteral("SYSERROR"));
     ib7msg(QStringLiteral("Zarejestrowanie zmian w nazwie i/lub haśle Administratora jest niemożliwe. Hasło i nazwa "

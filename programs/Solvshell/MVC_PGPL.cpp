@@ -22,6 +22,7 @@ namespace {
 
 int g_broadcasts = 0;
 constexpr int kWaitLimitMs = 30000;
+QString g_keptBy; // the program whose user kept it running since the last broadcast
 
 void cannotConnect(const QString& program)
 {
@@ -121,6 +122,8 @@ void sh4UserItem()
         evntS[1] = a4User.USERFULLNAME;
     else if (q == QLatin1String("USERACCESS"))
         evntS[1] = a4User.USERACCESS;
+    else if (q == QLatin1String("PROGRAMFOLDER"))
+        evntS[1] = ini4programFolder(); // a second start tells where the suite runs
 }
 
 int sh4AppState()
@@ -140,6 +143,7 @@ int sh4AppState()
 void sh4Broadcast()
 {
     ++g_broadcasts;
+    g_keptBy.clear();
     PlugFrm& p = plugFrm();
     p.HotLine->setCaption(QString());
     p.HotLine->setCaption(QStringLiteral("THEEND"));
@@ -156,9 +160,20 @@ bool sh4WaitForPrograms(int minMs)
 {
     const std::int64_t start = sysclock::tickMs();
     if (minMs > 0) ut7waitEvents(minMs);
-    while (sh4linkedPrograms() > 0 && sysclock::tickMs() - start < kWaitLimitMs) ut7waitEvents(20);
-    return sh4linkedPrograms() == 0;
+    while (sh4linkedPrograms() > 0 && g_keptBy.isEmpty() && sysclock::tickMs() - start < kWaitLimitMs)
+        ut7waitEvents(20);
+    return sh4linkedPrograms() == 0 && g_keptBy.isEmpty();
 }
+
+int sh4EndKeptCommand()
+{
+    if (ut7item(evntS[0], 1) != QLatin1String("ENDKEPT")) return 0;
+    const QString program = ut7item(evntS[0], 2).trimmed();
+    g_keptBy = program.isEmpty() ? QStringLiteral("?") : program;
+    return 0;
+}
+
+QString sh4endKeptBy() { return g_keptBy; }
 
 QStringList sh4runningPrograms()
 {

@@ -24,11 +24,19 @@ void sh4UserItem();
 // Event 130, second stage: "APP_STATE" answered in evntS(1); always 0.
 int sh4AppState();
 
-// Sets HotLine to "" and then "THEEND"; pending events run.
+// Sets HotLine to "" and then "THEEND"; pending events run. The program that kept running
+// against the previous broadcast is forgotten.
 void sh4Broadcast();
-// After a broadcast: waits, events running, until no program holds a hot link on HotLine,
-// at least minMs and at most 30 s from the call; whether none holds one any more.
+// After a broadcast: waits, events running, until no program holds a hot link on HotLine or
+// a program said that its user kept it running ("ENDKEPT"), at least minMs and at most 30 s
+// from the call; whether none holds one any more and none was kept.
 bool sh4WaitForPrograms(int minMs);
+// "ENDKEPT,<program>" executed by a program whose user cancelled its end after a
+// broadcast: the program is noted (event 130, second stage; result 0).
+int sh4EndKeptCommand();
+// The program (its application name) whose user kept it running since the last broadcast;
+// empty when none did.
+QString sh4endKeptBy();
 // The programs holding a hot link on HotLine now.
 int sh4linkedPrograms();
 // The names (upper case, as the launcher's "RUN,<name>" has them) of the suite's programs

@@ -394,14 +394,24 @@ void sh4SaveOptions()
     ini::writeString(ini4.path, ini4.own, QStringLiteral("CzasRaportów"), QString::number(sh4.reportDelay));
 
     if (ini4.dataFolder.toUpper() != ut7addSlash(oldData).toUpper()) {
-        a4setFolders(ini4programFolder(), ini4posix(ini4.dataFolder));
-        sh4Broadcast();
-        AbLogoFrm& logo = abLogoFrm();
-        passFrmSplash = &logo;
-        logo.show();
-        QCoreApplication::processEvents();
         const sh4LoggedIn before = sh4KeepLogin();
-        if (a4Login(sh4DataSetName())) {
+        sh4Broadcast();
+        // As for a change of user: the login on the new data comes once the programs of the
+        // user logged in have ended, so that one asking its user something at its end is
+        // answered by him; "Nie" past the wait's limit keeps the folders as they were.
+        const bool ended = sh4WaitForProgramsAsking(QStringLiteral(
+            "Zmiana danych nastąpi dopiero po zakończeniu pracy wszystkich programów. 'Nie' - zmiana danych nie "
+            "nastąpi, pracuje dalej dotychczasowy użytkownik na dotychczasowych danych."));
+        bool loggedIn = false;
+        if (ended) {
+            a4setFolders(ini4programFolder(), ini4posix(ini4.dataFolder));
+            AbLogoFrm& logo = abLogoFrm();
+            passFrmSplash = &logo;
+            logo.show();
+            QCoreApplication::processEvents();
+            loggedIn = a4Login(sh4DataSetName());
+        }
+        if (loggedIn) {
             writeSuite(QStringLiteral("KatalogDanych"), ini4.dataFolder);
             writeSuite(QStringLiteral("KatalogIndeksów"), ini4.indexFolder);
         } else {
@@ -415,7 +425,9 @@ void sh4SaveOptions()
         if (quickFrmExists()) {
             QuickFrm& bar = quickFrm();
             if (sh4.baseCaption.isEmpty()) sh4.baseCaption = bar.caption();
-            bar.setCaption(sh4.baseCaption + QStringLiteral(" (dane: ") + sh4DataSetName() + QStringLiteral(")"));
+            const QString name = sh4DataSetName();
+            bar.setCaption(name.isEmpty() ? sh4.baseCaption
+                                          : sh4.baseCaption + QStringLiteral(" (dane: ") + name + QStringLiteral(")"));
             if (sh4.menuShown) sh4GateMenus();
         }
         tim7delAction(QStringLiteral("MHIDELOGO"));
@@ -511,7 +523,7 @@ QStringList sh4CommandArguments(const QString& command)
     return parts;
 }
 
-void sh4Archive(const std::function<void()>& announce)
+void sh4Archive(const std::function<bool()>& announce)
 {
     ib7setNext(0, 1, QString());
     const QString title = QStringLiteral("ARCHIWIZACJA DANYCH") + kBreak + QStringLiteral("Pamiętaj!") + kBreak
@@ -529,7 +541,7 @@ void sh4Archive(const std::function<void()>& announce)
     if (args == QStringList{QStringLiteral("!")}) return;
     const QString expanded = args.join(QLatin1Char(' ')).trimmed();
     if (!expanded.isEmpty() && expanded != QLatin1String("?")) {
-        if (announce) announce();
+        if (announce && !announce()) return;
         startCommand(args);
         return;
     }
@@ -556,7 +568,7 @@ void removeIndexFiles(const QString& folder)
 
 } // namespace
 
-void sh4Restore(const std::function<void()>& announce)
+void sh4Restore(const std::function<bool()>& announce)
 {
     ib7setNext(0, 1, QString());
     const QString title = QStringLiteral("Uwaga!!!") + kBreak
@@ -571,7 +583,7 @@ void sh4Restore(const std::function<void()>& announce)
     const QStringList args = sh4CommandArguments(ini4.restoreCommand);
     if (args == QStringList{QStringLiteral("!")}) return;
     if (!args.join(QLatin1Char(' ')).trimmed().isEmpty()) {
-        if (announce) announce();
+        if (announce && !announce()) return;
         removeIndexFiles(ini4.dataFolder);
         if (ini4.indexFolder.toUpper() != ini4.dataFolder.toUpper()) removeIndexFiles(ini4.indexFolder);
         QDir::setCurrent(ini4posix(ini4.mainFolder));

@@ -65,8 +65,9 @@ QStringList sh4SplitCommand(const QString& command);
 // The archive and the restore: the question first, then (when a command is set and the
 // user said Yes) `announce`, which ends the other programs and waits for their ends, and
 // the command.
-void sh4Archive(const std::function<void()>& announce = {});
-void sh4Restore(const std::function<void()>& announce = {});
+// announce tells the programs to end and waits for them; false gives the operation up.
+void sh4Archive(const std::function<bool()>& announce = {});
+void sh4Restore(const std::function<bool()>& announce = {});
 
 // The name of the desktop-session start entry of the suite manager.
 inline constexpr const char* kSh4AutostartName = "Solvanta";

@@ -15,6 +15,7 @@ import os
 import signal
 import subprocess
 import sys
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "demodata", "tests"))
@@ -25,12 +26,17 @@ BUILD, SHOTS = sys.argv[1:3]
 BIN = os.path.join(BUILD, "bin")
 QUESTION = "zatwierdzić i zapisać rozliczenie"
 
-# The cases: whether the prepared quantities are zeroed before "Koniec" (nothing settled),
-# and so whether the save question comes.
-CASES = (("unsettled", True), ("settled", False))
+# The cases: whether the prepared quantities are zeroed before the end (nothing settled),
+# and so whether the save question comes; and how the end is asked for: "Koniec" clicked on
+# the bar, or Alt+F4 on the bar (the window closed by the window manager).
+# "kept": the question answered "Anuluj" first: the suite goes on, the bar saying which program
+# kept it; "Koniec" again, "Nie".
+CASES = (("unsettled", True, "koniec"), ("settled", False, "koniec"), ("altf4", False, "altf4"),
+         ("kept", False, "kept"))
+KEPT = "Program Rozliczenia nie zakończył pracy: jego zamknięcie zostało anulowane."
 
 
-def suite_end(pointer, tmp, prog, env, name, zeroed):
+def suite_end(pointer, tmp, prog, env, name, zeroed, how):
     places = os.path.join(tmp, "places-" + name)
     trace_file = os.path.join(tmp, "roz-%s.trace" % name)
     env = dict(env, SUITE_FORM_PLACES=places, SUITE_ROZ_TRACE=trace_file)
@@ -74,9 +80,19 @@ def suite_end(pointer, tmp, prog, env, name, zeroed):
         r.shot(shot % "02_prepared", env)
         settled_before = len(road.table(data, "ROZLICZ"))
 
-        # "Koniec" on the bar: the question while the bar is on the screen and the suite
-        # waits, or none at all; then every program ends.
-        start = r.click(r.places.control("QuickFrm", command="KONIEC"))
+        # "Koniec" on the bar (or Alt+F4 on it): the question while the bar is on the screen
+        # and the suite waits, or none at all; then every program ends.
+        if how == "altf4":
+            koniec = r.places.control("QuickFrm", command="KONIEC")
+            r.click_at(1000, koniec["y"] + koniec["h"] // 2)  # the bar's free part
+            wait_for("the bar active", lambda: (r.places.form("QuickFrm") or {}).get("active"))
+            start = time.monotonic()
+            alt = r.keys.code("Alt_L")
+            r.keys._event(alt, True)
+            r.keys.press("F4")
+            r.keys._event(alt, False)
+        else:
+            start = r.click(r.places.control("QuickFrm", command="KONIEC"))
         seen = []
 
         def boxes():
@@ -99,10 +115,30 @@ def suite_end(pointer, tmp, prog, env, name, zeroed):
             r.shot(shot % "03_question", env)
             check(road.mapped(env, bar["caption"]), "the bar's window mapped beside the question")
             check(shell.poll() is None and road.running("Rozlicz", env), "the suite waits for the answer")
+            if how == "kept":
+                r.click(r.places.control("InfoBoxFrm", "iBut", 3))  # "Anuluj"
+                wait_for("the bar's box naming the program that kept it", lambda: KEPT in boxes()
+                         and road.text_of(r, "InfoBoxFrm", "iTitle", 1) == KEPT)
+                r.settle(0.3)
+                r.shot(shot % "04_kept", env)
+                r.keys.press("Return")
+                wait_for("the bar's box answered", lambda: r.places.form("InfoBoxFrm") is None)
+                r.settle(0.5)
+                check(shell.poll() is None and road.running("Rozlicz", env) and road.mapped(env, bar["caption"]),
+                      "the suite and the settlements program go on after Anuluj")
+                check(len(road.table(data, "ROZLICZ")) == settled_before, "nothing saved by Anuluj")
+                start = r.click(r.places.control("QuickFrm", command="KONIEC"))
+                wait_for("the save question again", lambda: r.places.form("InfoBoxFrm") is not None
+                         and QUESTION in (road.text_of(r, "InfoBoxFrm", "iTitle", 1) or ""))
+                r.settle(0.3)
             r.click(r.places.control("InfoBoxFrm", "iBut", 2))  # "Nie"
         wait_for("the suite's end after Koniec", ended)
         r.timed("Koniec to the suite's end", start)
-        check(len(seen) == (0 if zeroed else 1) and all(QUESTION in t for t in seen), "the boxes at the end: %r" % seen)
+        expected = 0 if zeroed else 1
+        kept = [t for t in seen if t == KEPT]
+        check(len(kept) == (1 if how == "kept" else 0), "the bar's box at Anuluj: %r" % seen)
+        check(len(seen) - len(kept) == expected and all(QUESTION in t for t in seen if t != KEPT),
+              "the boxes at the end: %r" % seen)
         check("end" in road.lines(trace_file), "the settlements program's end: %r" % road.lines(trace_file))
         check(not road.mapped(env, bar["caption"]), "the bar's window gone")
         check(len(road.table(data, "ROZLICZ")) == settled_before, "no settlement saved")
@@ -124,8 +160,8 @@ def main():
     x = road.XServer(env)
     try:
         pointer = Pointer(x.display)
-        for name, zeroed in CASES:
-            suite_end(pointer, tmp, prog, env, name, zeroed)
+        for name, zeroed, how in CASES:
+            suite_end(pointer, tmp, prog, env, name, zeroed, how)
     finally:
         x.stop()
 

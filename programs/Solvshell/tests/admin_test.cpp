@@ -466,3 +466,107 @@ TEST_F(ShellAdmin, TwoWorkstationsSavingAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+// The Administrator's account through every road into a save of the users file: the
+// settings file as it stands at the start or after it, times what the Administrator
+// changes in the window. The users file always keeps the Administrator (who can log in
+// with what the file and the settings file agree on), and the current user is one of its
+// users: the window opens for him again.
+enum class SysState { Sound, MissingAtStart, ReadOnlyAfterStart, BadChecksum };
+enum class Change { FullName, Name, Password, AnotherUser };
+
+class ShellAdminAccount : public ShellAdmin, public ::testing::WithParamInterface<std::tuple<SysState, Change>> { };
+
+TEST_P(ShellAdminAccount, TheAdministratorStaysInTheUsersFile)
+{
+    const SysState state = std::get<0>(GetParam());
+    const Change change = std::get<1>(GetParam());
+    ib7seam::setDefault(IB7_OK);
+    if (state == SysState::MissingAtStart) {
+        ASSERT_TRUE(QFile::remove(sysPath()));
+    } else if (state == SysState::BadChecksum) {
+        QByteArray bytes = bytesOf(sysPath());
+        qsizetype pos = 8; // the password item's fifth scrambled byte
+        pos += 1 + static_cast<unsigned char>(bytes[pos]);
+        pos += 2;
+        pos += 1 + static_cast<unsigned char>(bytes[pos]);
+        pos += 2 + 4;
+        bytes[pos] = char(bytes[pos] ^ 0x20);
+        QFile f(sysPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    a4SysDefaults(); // the start
+    ASSERT_EQ(a4AdminId.isEmpty(), state == SysState::MissingAtStart || state == SysState::BadChecksum);
+    // A settings file that cannot be written any more (the write's temporary name is taken).
+    if (state == SysState::ReadOnlyAfterStart) ASSERT_TRUE(QDir().mkpath(prog + QStringLiteral("/targos.tmp")));
+    const bool sysWritable = state == SysState::Sound || state == SysState::BadChecksum;
+    ib7seam::clearBoxes();
+
+    open(QStringLiteral("ADMIN"), [&](AccessControl& w, FormDriver& d) {
+        switch (change) {
+            case Change::FullName:
+                w.MText1->setFocus();
+                d.type(QStringLiteral("MText"), 1, QStringLiteral("Adam Główny"));
+                break;
+            case Change::Name:
+                w.UText0->setFocus();
+                d.type(QStringLiteral("UText"), 0, QStringLiteral("Prezes"));
+                break;
+            case Change::Password:
+                ib7seam::answer(IB7_OK, QStringLiteral("nowe99"));
+                ib7seam::answer(IB7_OK, QStringLiteral("nowe99"));
+                command(d, 5);
+                break;
+            case Change::AnotherUser:
+                pick(w, d, QStringLiteral("Kowalski"));
+                w.UText0->setFocus();
+                d.type(QStringLiteral("UText"), 0, QStringLiteral("Kowal"));
+                break;
+        }
+        command(d, 3);
+        EXPECT_FALSE(w.visible());
+    });
+
+    const a4UserFileImage img = a4parseUserFile(bytesOf(usersPath()));
+    ASSERT_TRUE(img.good);
+    ASSERT_FALSE(img.users.empty());
+    const a4UserEntry& admin = img.users.front();
+    const bool renamed = change == Change::Name && sysWritable;
+    EXPECT_EQ(admin.identifier, renamed ? QStringLiteral("Prezes") : QStringLiteral("ADMIN"));
+    EXPECT_EQ(admin.groupName, QStringLiteral("Administrator"));
+    const bool newPassword = change == Change::Password && sysWritable;
+    EXPECT_TRUE(a4PasswordMatches(admin.password, newPassword ? QStringLiteral("nowe99") : QStringLiteral("admin1")));
+    if (change == Change::FullName) EXPECT_EQ(admin.fullName, QStringLiteral("Adam Główny"));
+    if (change == Change::AnotherUser) EXPECT_TRUE(usersInFile().contains(QStringLiteral("Kowal")));
+    EXPECT_EQ(usersInFile().size(), 4);
+    // The settings file names the same account when it could be written, else it stays.
+    if (state == SysState::MissingAtStart) EXPECT_FALSE(QFileInfo::exists(sysPath()));
+    if (sysWritable) {
+        a4SysDefaults();
+        EXPECT_EQ(a4AdminId, admin.identifier);
+    }
+    // The current user is one of the file's users, under the name the file holds.
+    EXPECT_EQ(a4User.USERNAME, admin.identifier);
+    EXPECT_TRUE(usersInFile().contains(a4User.USERNAME));
+    bool shown = false;
+    fr7seam::onShown([&](forms::Form& f) {
+        shown = true;
+        FormDriver d(f);
+        command(d, 3);
+    });
+    acf_ControlShow();
+    fr7seam::onShown(nullptr);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(ends, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ShellAdminAccount,
+                         ::testing::Combine(::testing::Values(SysState::Sound, SysState::MissingAtStart,
+                                                              SysState::ReadOnlyAfterStart, SysState::BadChecksum),
+                                            ::testing::Values(Change::FullName, Change::Name, Change::Password,
+                                                              Change::AnotherUser)));
+
+} // namespace

@@ -831,7 +831,7 @@ TEST_F(Launcher, ChangeOfUserWaitsOnForTheProgramsOfThePreviousUser)
     const QString paths = QStringLiteral("Zmienione zostały ścieżki dostępu do danych SOLVANTA. Nowe dane będą "
                                          "dostępne w aplikacjach od momentu ich ponownego uruchomienia.");
     struct Case {
-        const char* command; // "LOGIN" or a switch of data set
+        const char* command; // "LOGIN", a switch of data set, or "OPTIONS": the options' data folder
         const char* program;
         const char* mode; // "leave": it ends on the announcement
         ib7Answer answer; // to the box; 0: no box
@@ -841,12 +841,17 @@ TEST_F(Launcher, ChangeOfUserWaitsOnForTheProgramsOfThePreviousUser)
          {Case{"LOGIN", "towary", "leave", 0, nullptr},
           Case{"LOGIN", "rozlicz", nullptr, IB7_YES, "Nie zakończył jeszcze pracy program: Rozliczenia. Czekać dalej?"},
           Case{"LOGIN", "kasa", nullptr, IB7_NO, "Nie zakończył jeszcze pracy program: Płatności. Czekać dalej?"},
+          Case{"OPTIONS", "magazyny", nullptr, IB7_NO, "Nie zakończył jeszcze pracy program: Magazyny. Czekać dalej?"},
+          Case{"OPTIONS", "rabaty", nullptr, IB7_YES, "Nie zakończył jeszcze pracy program: Rabaty. Czekać dalej?"},
           Case{"PATHS3", "osoby", nullptr, IB7_NO, "Nie zakończył jeszcze pracy program: Kontrahenci. Czekać dalej?"},
           Case{"PATHS3", "duesbook", nullptr, IB7_YES,
                "Nie zakończył jeszcze pracy program: Należności. Czekać dalej?"}}) {
         SCOPED_TRACE(c.program);
         const bool switching = QLatin1String(c.command) != QLatin1String("LOGIN");
+        const bool options = QLatin1String(c.command) == QLatin1String("OPTIONS");
+        // The options' folders are for a user with every right.
         userWithRights({});
+        if (options) a4User.USERACCESS = QString(150, QLatin1Char('1'));
         sh4GateMenus();
         ib7seam::clearBoxes();
         fr7seam::enable();
@@ -858,6 +863,8 @@ TEST_F(Launcher, ChangeOfUserWaitsOnForTheProgramsOfThePreviousUser)
         const int broadcasts = sh4broadcastCount();
         const QString caption = b.caption(), folder = ini4.dataFolder, users = a4userFilePath();
         const QByteArray settings = bytesOf(iniPath());
+        const QString storedData
+            = ini::readString(iniPath(), QStringLiteral("Solvanta"), QStringLiteral("KatalogDanych"));
         // The program that ends on the announcement has ended before the suite's clock has
         // moved on: the announcement made, the clock stands until its link is gone.
         QTimer hold;
@@ -885,18 +892,29 @@ TEST_F(Launcher, ChangeOfUserWaitsOnForTheProgramsOfThePreviousUser)
                  {"PassFrm type Input(0) ADMIN", "PassFrm type Input(1) admin1", "PassFrm command =OK"})
                 fr7seam::step(QString::fromLatin1(step));
             // The switch's new folders are told in a box of their own.
-            if (switching) ib7seam::answer(IB7_OK);
+            if (switching && !options) ib7seam::answer(IB7_OK);
         }
+        if (options && !loggedIn) ib7seam::answer(IB7_OK);
         const std::int64_t start = sysclock::tickMs();
-        command(b, QString::fromLatin1(c.command));
+        if (options) {
+            optFrmShow();
+            OptFrm& f = optFrm();
+            f.Input[1]->setText(prog + QStringLiteral("\\D3\\"));
+            f.Input[2]->setText(prog + QStringLiteral("\\D3\\"));
+            fr7click(*f.msgFBut[0]); // "=OK"
+        } else {
+            command(b, QString::fromLatin1(c.command));
+        }
         hold.stop();
         ib7seam::onShown(nullptr);
         fr7seam::onShown(nullptr);
-        const bool pathsTold = switching && loggedIn;
+        const bool pathsTold = switching && loggedIn && !options;
         EXPECT_EQ(sh4broadcastCount(), broadcasts + (pathsTold ? 2 : 1));
         QStringList boxes;
         if (c.box) boxes << QString::fromUtf8(c.box);
         if (pathsTold) boxes << paths;
+        if (options && !loggedIn)
+            boxes << QStringLiteral("Zostały przywrócone poprzednie ustawienia scieżek do danych i indeksów.");
         EXPECT_EQ(boxTitles(), boxes);
         if (c.answer) {
             EXPECT_GE(sysclock::tickMs() - start, 30000);
@@ -918,12 +936,17 @@ TEST_F(Launcher, ChangeOfUserWaitsOnForTheProgramsOfThePreviousUser)
         } else {
             EXPECT_EQ(linkedAtLogin, -1);
             EXPECT_EQ(a4User.USERNAME, QStringLiteral("KOWALSKI"));
-            EXPECT_EQ(a4User.USERACCESS, QString(150, QLatin1Char('0')));
-            EXPECT_FALSE(dm7find(b, QStringLiteral("<ADM1>"))->visible());
+            EXPECT_EQ(a4User.USERACCESS, QString(150, QLatin1Char(options ? '1' : '0')));
+            EXPECT_EQ(dm7find(b, QStringLiteral("<ADM1>"))->visible(), options);
             EXPECT_EQ(ini4.dataFolder, folder);
             EXPECT_EQ(a4userFilePath(), users);
             EXPECT_EQ(b.caption(), caption);
-            EXPECT_EQ(bytesOf(iniPath()), settings);
+            // The options' OK writes its other settings, not the folders.
+            if (options)
+                EXPECT_EQ(ini::readString(iniPath(), QStringLiteral("Solvanta"), QStringLiteral("KatalogDanych")),
+                          storedData);
+            else
+                EXPECT_EQ(bytesOf(iniPath()), settings);
             EXPECT_EQ(sh4linkedPrograms(), 1);
             EXPECT_EQ(count(log, "end"), 0);
             QFile::remove(exe);
@@ -998,6 +1021,76 @@ TEST_F(Launcher, TheSuitesEndWaitsOnForTheProgramsWhileTheUserWill)
             QFile::remove(exe);
             ASSERT_TRUE(waitUntil([] { return sh4linkedPrograms() == 0; }));
         }
+    }
+}
+
+// A program whose user cancels its end (he goes on editing a row, keeps a settlement) tells
+// the suite manager so: on every road that announces the end, the user is told which
+// program kept it, and what was asked for does not happen: the suite goes on ("Koniec"),
+// the user logged in stays (a change of user), the data files are left alone (a rebuild
+// asked from the menu, the diagnostics), the timed rebuild is put off to its next time.
+TEST_F(Launcher, AProgramItsUserKeptStopsEveryRoadThatAnnouncesTheEnd)
+{
+    a4AdminId = QStringLiteral("ADMIN");
+    a4AdminPassword = a4HashPassword(QStringLiteral("admin1"));
+    ASSERT_EQ(a4WriteSysFile(false), 0);
+    const QString reindex = prog + QStringLiteral("/reindex");
+    ASSERT_TRUE(placeProgram(QStringLiteral(SOLVSHELL_STUB), reindex));
+    const QString checkup = prog + QStringLiteral("/checkup");
+    ASSERT_TRUE(placeProgram(QStringLiteral(SOLVSHELL_STUB), checkup));
+    QuickFrm& b = bar();
+    const QString kept = QStringLiteral("Program Rozliczenia nie zakończył pracy: jego zamknięcie zostało anulowane.");
+    resetProgramForTests();
+    ends = 0;
+    // The end as the program's own: steps refused, the program goes on.
+    sh4Install([this] {
+        ++ends;
+        if (!sh4EndSteps()) appEndGoesOn();
+    });
+    for (const char* road : {"KONIEC", "LOGIN", "REINDEX", "CHECKUP", "REINDEX_TIME"}) {
+        SCOPED_TRACE(road);
+        a4User.USERNAME = QStringLiteral("ADMIN");
+        a4setAllRights();
+        sh4GateMenus();
+        b.show();
+        ib7seam::clearBoxes();
+        fr7seam::enable();
+        sh4.reindexDone = false;
+        const QString exe = prog + QStringLiteral("/rozlicz");
+        const QString log = peer(QStringLiteral("rozlicz"), "keep");
+        QFile::remove(log); // the previous road's
+        ASSERT_TRUE(QProcess::startDetached(exe, {}));
+        ASSERT_TRUE(waitUntil([&] { return count(log, "linked") == 1 && sh4linkedPrograms() == 1; }));
+        const QString r = QString::fromLatin1(road);
+        if (r != QLatin1String("REINDEX_TIME")) ib7seam::answer(IB7_OK);
+        const int endsBefore = ends;
+        const std::int64_t start = sysclock::tickMs();
+        if (r == QLatin1String("KONIEC")) {
+            fr7click(*b.ExitB);
+        } else if (r == QLatin1String("REINDEX_TIME")) {
+            sysclock::setNow(QDateTime(QDate(2026, 3, 2), QTime(6, 5)));
+            sh4TimedAction(QStringLiteral("REINDEX_TIME,6,5"));
+        } else {
+            command(b, r);
+        }
+        EXPECT_GE(count(log, "kept"), 1); // (once more as it linked, the line holding "THEEND")
+        // Told at once, without the wait's 30 s and its question; by the timed rebuild, nobody
+        // being there to answer, nothing at all.
+        EXPECT_LT(sysclock::tickMs() - start, 30000);
+        EXPECT_EQ(boxTitles(), r == QLatin1String("REINDEX_TIME") ? QStringList() : QStringList{kept});
+        EXPECT_TRUE(b.visible());
+        EXPECT_FALSE(appEndCalled());
+        EXPECT_EQ(ends, endsBefore + (r == QLatin1String("KONIEC") ? 1 : 0));
+        EXPECT_EQ(a4User.USERNAME, QStringLiteral("ADMIN"));
+        EXPECT_EQ(a4User.USERACCESS, QString(150, QLatin1Char('1')));
+        EXPECT_EQ(fr7seam::shown().size(), 0u); // no login window
+        EXPECT_TRUE(logLines(reindex + QStringLiteral(".log")).isEmpty());
+        EXPECT_TRUE(logLines(checkup + QStringLiteral(".log")).isEmpty());
+        if (r == QLatin1String("REINDEX_TIME")) EXPECT_TRUE(sh4.reindexDone); // its next time: tomorrow
+        EXPECT_EQ(sh4linkedPrograms(), 1);
+        QFile::remove(exe);
+        ASSERT_TRUE(waitUntil([] { return sh4linkedPrograms() == 0; }));
+        EXPECT_EQ(ib7seam::pendingAnswers(), 0);
     }
 }
 

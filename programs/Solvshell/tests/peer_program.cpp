@@ -9,7 +9,9 @@
 //   hotline <value>        a value of the suite manager's HotLine ("" and "THEEND")
 //   end                    it ends
 // A file <its name>.mode beside it changes what it does: "slow" serves its topic only
-// once <its name>.go exists; "leave" ends on "THEEND" (as the suite's programs do). It ends
+// once <its name>.go exists; "leave" ends on "THEEND" (as the suite's programs do); "keep"
+// answers "THEEND" as a program whose user cancelled its end does: it executes
+// "ENDKEPT,<its name>" on the suite manager's topic and goes on (logging "kept"). It ends
 // when "peers.stop" appears in its folder, when its folder is gone, or after three minutes.
 
 #include "platform/dde/dde.h"
@@ -56,12 +58,19 @@ int main(int argc, char** argv)
         cancel = 0;
     };
     dde::ClientLink hot;
-    hot.onValue = [&](const QString& value) {
+    hot.onValue = [&, name](const QString& value) {
         note(QStringLiteral("hotline ") + value);
         if (value == QLatin1String("THEEND") && mode == QLatin1String("leave")) {
             (void)hot.setLinkMode(0);
             note(QStringLiteral("end"));
             QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+        } else if (value == QLatin1String("THEEND") && mode == QLatin1String("keep")) {
+            dde::ClientLink shell;
+            shell.setLinkTopic(QStringLiteral("Solvshell|PlugT"));
+            if (shell.setLinkItem(QStringLiteral("TalkMaster")) && shell.setLinkMode(2)
+                && shell.linkExecute(QStringLiteral("ENDKEPT,") + name))
+                note(QStringLiteral("kept"));
+            (void)shell.setLinkMode(0);
         }
     };
     auto serve = [&] {

@@ -501,6 +501,24 @@ TEST_F(ShellProcess, SecondStartBringsTheFirstForwardAndEnds)
     ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
+    // It says where the suite runs.
+    const QString folder = QFileInfo(exe).absolutePath();
+    EXPECT_EQ(QString::fromUtf8(second.readAllStandardOutput()).trimmed(),
+              QStringLiteral("Solvshell: SOLVANTA już działa (katalog programu ") + folder
+                  + QStringLiteral("); przekazano do niej uruchomienie."));
+    // A start from another program folder hands itself over too, says so, and ends with 3
+    // (scripts/demo then starts its own).
+    const QString other = dir.filePath(QStringLiteral("inny"));
+    QDir().mkpath(other);
+    ASSERT_TRUE(placeProgram(QStringLiteral(SOLVSHELL_EXE), other + QStringLiteral("/Solvshell")));
+    QProcess third;
+    third.start(other + QStringLiteral("/Solvshell"), {});
+    ASSERT_TRUE(third.waitForFinished(60000));
+    EXPECT_EQ(third.exitCode(), 3);
+    EXPECT_EQ(QString::fromUtf8(third.readAllStandardOutput()).trimmed(),
+              QStringLiteral("Solvshell: SOLVANTA już działa (katalog programu ") + folder
+                  + QStringLiteral("); przekazano do niej uruchomienie, choć ten program stoi w ")
+                  + QDir(other).canonicalPath() + QLatin1Char('.'));
     EXPECT_EQ(bytesOf(iniPath()), before);
     EXPECT_TRUE(first.running());
     dde::ClientLink link;

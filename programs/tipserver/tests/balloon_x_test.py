@@ -244,6 +244,29 @@ def main():
                        check=True)
         pointer.glide(640, 500, (dx + dw // 2, dy + dh // 2))
 
+        # A quick click (press and release back to back, as a touchpad's tap or xdotool's
+        # click give it) on "Anuluj", then on "OK" of the options, each while the button's
+        # balloon is asked for: the press tells the tip server to hide the balloon, and the
+        # release waits until that has been answered; the suite manager and the documents
+        # program go on.
+        for command in ("=ANULUJ", "=OK"):
+            pointer.click(SCREEN[0] - 200, bar["y"] + bar["h"] // 2)
+            wait_for("the bar active", lambda: (seen.form("QuickFrm") or {}).get("active"))
+            alt("s")
+            keys.press("u")
+            button = control("%s of the options" % command, "OptFrm", command=command)
+            bx, by = button["x"] + button["w"] // 2, button["y"] + button["h"] // 2
+            pointer.glide(bx, by, (640, 500))
+            time.sleep(1.2)  # past the balloon delay of 0.8 s: the balloon is asked for
+            pointer.quick_click(bx, by)
+            wait_for("the options closed by a quick click on " + command, lambda: seen.form("OptFrm") is None)
+            time.sleep(0.3)
+            check(shell.poll() is None, "the suite manager alive after a quick click on " + command)
+            check(subprocess.run(["pgrep", "-f", os.path.join(prog, "Dokument")], capture_output=True).returncode
+                  == 0, "the documents program alive after a quick click on " + command)
+        subprocess.run(["import", "-window", "root", os.path.join(SHOTS, "tipserver_x_quickclick.png")], env=env,
+                       check=True)
+
         # "Koniec" ends the suite and the tip server with it, its settings written.
         exit_icon = wait_for("the bar's Koniec", lambda: next(
             (c for c in places(place_file + ".Solvshell")[1] if c[0] == "QuickFrm" and c[3] == "KONIEC"), None))

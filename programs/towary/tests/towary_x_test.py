@@ -24,7 +24,8 @@ workstation (trade_peer) again, whether the cell's editor is left by a click on 
 by Tab, by a resize of the window or by Ctrl+W of the column pop-up (which stands after the
 question and takes its keys); the documents program then
 refuses the blocked item on a new invoice; before that, "Zmiana użytkownika"
-on the bar while a goods row is being edited ends the goods program at once, the row unsaved. On the list of a user's
+on the bar while a goods row is being edited brings the row's save question while the suite
+manager waits; "Nie" ends the goods program, the row unsaved. On the list of a user's
 criterion (the notebooks), the selection letter Q marks and then clears only the listed goods,
 the list keeping its rows, and the filter builder is refused with its box. Every step is
 photographed; the grid's texts are read from the places
@@ -733,10 +734,10 @@ def main():
         seek("Blok biurowy A4")
 
         # "S&ystem" > "&Zmiana użytkownika" while the row of the blocked goods is being edited
-        # (its name typed into the cell's editor, the record locked):
-        # the goods program ends at once, without offering the row for saving (a Yes would
-        # save it after the next user logged in), the goods record stays as it was, and the
-        # login window asks for the next user.
+        # (its name typed into the cell's editor, the record locked): the goods program asks
+        # its row's question while the suite manager waits for it, so that the answer is the
+        # user's who typed it; "Nie" ends the goods program, the goods record stays as it
+        # was, and the login window asks for the next user.
         g_, gr_ = grid()
         r.click_at(*road.cell(r, g_, gr_, gr_["fixed"], NAME))
         r.settle(0.3)
@@ -746,7 +747,17 @@ def main():
         r.settle(0.3)
         r.shot("towary_x_31a_row_edited.png", env)
         ends = trace().count("end")
+
+        def row_question():
+            title = road.text_of(r, "InfoBoxFrm", "iTitle", 1) if r.places.form("InfoBoxFrm") else None
+            return title and "Zakończenie edycji towaru" in title
+
         road.menu_item(r, "QuickFrm", "S&ystem", "&Zmiana użytkownika")
+        wait_for("the row's question at the change of user", row_question)
+        r.settle(0.3)
+        r.shot("towary_x_31c_row_question_at_change.png", env)
+        check(r.places.form("PassFrm") is None, "no login before the answer")
+        r.click(r.places.control("InfoBoxFrm", "iBut", 2))  # "Nie"
         wait_for("the goods program's end at the change of user", lambda: trace().count("end") > ends)
         road.forget(place_file + ".towary")
         kept = next(g_ for g_ in road.table(data, "TOW_HURT") if g_["IDT"] == plain["IDT"])

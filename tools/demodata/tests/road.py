@@ -175,6 +175,15 @@ class Pointer:
             time.sleep(0.05)
         return start
 
+    def quick_click(self, x, y):
+        """A left click there whose press and release reach the X server together (a
+        touchpad's tap, xdotool's click)."""
+        self.move(x, y)
+        time.sleep(0.1)
+        self.xtst.XTestFakeButtonEvent(self.display, 1, 1, 0)
+        self.xtst.XTestFakeButtonEvent(self.display, 1, 0, 0)
+        self.x11.XSync(self.display, 0)
+
 
 class Keys:
     """The keyboard of the X server through XTEST: keys by their keysym names, texts
