@@ -3,7 +3,9 @@
 #include "uiext/MV_START.h"
 
 #include "trade/T_TRANS.h"
+#include "trade/dokconn.h"
 #include "trade/dokfields.h"
+#include "trade/kasfields.h"
 #include "data/killpoint.h"
 
 #include "data/CB_STATE.h"
@@ -73,10 +75,17 @@ bool moveTable(const MoveStep& step, const QString& branch, std::int32_t oldId, 
         if (step.handOnly) {
             z4writeLong(newId, h, F_DK_IDDK2);
             if (z4readStr(h, F_DK_RDOK) == QLatin1String("$")) z4writeLong(newId, h, F_DK_IDDK);
+            // A copy of the document loaded before the move is not saved over it (it would
+            // put the old contractor back).
+            dbf4raiseDokVersion(h);
         } else {
             z4writeLong(newId, h, field);
         }
         if (z4flushRec(h) < 0) return false;
+        // A document's own cash record is the document's: so is its version.
+        if (h == hKasa && z4readLong(h, F_KS_IDKP) <= 0 && z4readLong(h, F_KS_IDF) > 0
+            && !dok__RaiseVersions(z4readStr(h, F_KS_IDLAN), z4readLong(h, F_KS_IDF)))
+            return false;
         killpoint::reached("os-move", moved);
         if (next == 0) break;
         r = z4go(h, next);

@@ -619,6 +619,25 @@ TEST_F(OsHook, ANewVersionMovesTheLinksOfAContractorOnDocuments)
     EXPECT_EQ(stored(a, F_NAZWA), QStringLiteral("Alfa Papier"));
     EXPECT_EQ(z4recCount(hOsoby), before);
     EXPECT_EQ(cell(rowOf(a), F_NAZWA), QStringLiteral("Alfa Papier"));
+    // Beta's first receivable owns Alfa's cash record (a document's own one: no cash
+    // document number, the document's IDF).
+    z4go(hDokument, 3);
+    z4writeLong(903, hDokument, F_DK_IDF);
+    z4flushRec(hDokument);
+    z4go(hKasa, 1);
+    z4writeLong(903, hKasa, F_KS_IDF);
+    z4flushRec(hKasa);
+    z4flush(0);
+    auto checks = [&] {
+        QStringList out;
+        for (std::int32_t r = 1; r <= z4recCount(hDokument); ++r) {
+            z4go(hDokument, r);
+            s4RereadRecord(hDokument);
+            out << z4readChars(hDokument, F_DK_CHECK);
+        }
+        return out;
+    };
+    const QStringList checksBefore = checks();
     // Yes: a successor with the edited data and a new id, the links moved.
     ib7seam::answer(IB7_YES);
     clickRow(d, rowOf(a));
@@ -656,6 +675,12 @@ TEST_F(OsHook, ANewVersionMovesTheLinksOfAContractorOnDocuments)
     EXPECT_EQ(ids(hRozlicz, "IDD"), QStringList({n, "8"}));
     EXPECT_EQ(ids(hTowPz, "IDD"), QStringList({n, "8"}));
     EXPECT_EQ(ids(hTowHurt, "PROD"), QStringList({n, "8"}));
+    // A document whose contractor or own cash record moved has a new version: a copy of
+    // it loaded before the move is not saved over it. Beta's other receivable keeps its.
+    const QStringList checksAfter = checks();
+    ASSERT_EQ(checksAfter.size(), 4);
+    for (int i = 0; i < 3; ++i) EXPECT_NE(checksAfter[i], checksBefore[i]) << "DOKUMENT record " << i + 1;
+    EXPECT_EQ(checksAfter[3], checksBefore[3]);
     // The old record stands only in order 10.
     EXPECT_EQ(rowOf(a), 0);
     EXPECT_GT(rowOf(next), 0);
