@@ -635,10 +635,12 @@ TEST_F(TbEditTest, TwoWorkstationsTypingIntoOneMonthSaveOneAtATime)
               QStringList({"3 Sprzedaż marzec", "4 Kontrahent usunięty", "5 Grupa nieznana", "12 Wpis dwunasty",
                            "13 Tutaj", "14 Tam"}));
     EXPECT_TRUE(offSums().isEmpty()) << offSums().join(QLatin1Char(',')).toStdString();
-    // The other workstation closes March after this one's look at an entry it corrects or
-    // renumbers; while this one asks whether to open March again (a corrected entry's lock
-    // given up for the month's locks) the other opens March and deletes that entry.
-    // Nothing more is deleted, renumbered, written or moved here, and the user is told.
+    // The other workstation closes March after this one's look at an entry it corrects,
+    // renumbers or deletes; while this one asks whether to open March again (a corrected
+    // entry's lock given up for the month's locks) the other opens March and deletes that
+    // entry; or, for a deletion (its entry locked until this one opens March), while this
+    // one waits for the section the other holds. Nothing more is deleted, renumbered,
+    // written or moved here, and the user is told.
     const QString gone
         = QStringLiteral("Wskazany wpis został skasowany na innym stanowisku. Operacja została anulowana.");
     const QString question = QStringLiteral("Bieżący miesiąc zostanie otwarty do edycji. Czy kontynuować?");
@@ -649,7 +651,10 @@ TEST_F(TbEditTest, TwoWorkstationsTypingIntoOneMonthSaveOneAtATime)
         std::function<void()> go;
         QStringList after;
         const char* typed = nullptr; // the input box's answer
+        bool atSection = false; // the other deletes while this one waits for the section
     };
+    const QString section
+        = QStringLiteral("Możliwość księgowania dokumentu(ów) jest chwilowo zablokowana, czy spróbować jeszcze raz?");
     const Road roads[] = {
         {"a correction",
          5,
@@ -665,6 +670,13 @@ TEST_F(TbEditTest, TwoWorkstationsTypingIntoOneMonthSaveOneAtATime)
          [&] { command(QStringLiteral("NUMER")); },
          {"3 Sprzedaż marzec", "10 Wpis dwunasty", "11 Tutaj", "12 Tam"},
          "20"},
+        {"a deletion",
+         10,
+         QStringLiteral("Czy potwierdzasz odksięgowanie wskazanego wpisu ?"),
+         [&] { forms::testing::FormDriver(window()).key(QStringLiteral("DTable"), 1, Qt::Key_F5); },
+         {"3 Sprzedaż marzec", "10 Tutaj", "11 Tam"},
+         nullptr,
+         true},
     };
     for (const Road& r : roads) {
         SCOPED_TRACE(r.what);
@@ -679,9 +691,13 @@ TEST_F(TbEditTest, TwoWorkstationsTypingIntoOneMonthSaveOneAtATime)
                 ++ran;
                 EXPECT_EQ(peer.ask(QStringLiteral("show")), QStringLiteral("shown 1"));
                 EXPECT_EQ(peer.ask(QStringLiteral("command ZAMKNIJ")), QStringLiteral("done"));
-            } else if (ran == 1 && title == question) {
+            } else if (ran == 1 && title == question && r.atSection) {
                 ++ran;
-                EXPECT_EQ(peer.ask(QStringLiteral("open 20240301")), QStringLiteral("opened 1"));
+                EXPECT_EQ(peer.ask(QStringLiteral("begin")), QStringLiteral("begun 0"));
+            } else if ((ran == 1 && title == question) || (ran == 2 && title == section)) {
+                ++ran;
+                if (!r.atSection) EXPECT_EQ(peer.ask(QStringLiteral("open 20240301")), QStringLiteral("opened 1"));
+                if (r.atSection) EXPECT_EQ(peer.ask(QStringLiteral("end")), QStringLiteral("ended 0"));
                 ASSERT_EQ(peer.ask(QStringLiteral("refresh ") + QString::number(r.nr)), QStringLiteral("refreshed"));
                 EXPECT_EQ(peer.ask(QStringLiteral("delete ") + QString::number(r.nr)), QStringLiteral("deleted"));
                 EXPECT_TRUE(peer.ask(QStringLiteral("boxes")).contains(QStringLiteral("odksięgowanie wskazanego")));
@@ -694,7 +710,7 @@ TEST_F(TbEditTest, TwoWorkstationsTypingIntoOneMonthSaveOneAtATime)
         r.go();
         forms::testing::settle();
         ib7seam::onShown({});
-        EXPECT_EQ(ran, 2);
+        EXPECT_EQ(ran, r.atSection ? 3 : 2);
         EXPECT_TRUE(boxTitles().contains(gone)) << boxTitles().toStdString();
         EXPECT_EQ(numbers(), r.after);
         EXPECT_TRUE(offSums().isEmpty()) << offSums().join(QLatin1Char(',')).toStdString();
