@@ -99,6 +99,13 @@ std::int16_t keepEditing(std::int16_t result)
     if (forms::Grid* g = grid()) spy7work(g, spy7::kWrite);
     return result;
 }
+// A corrected row whose entry another workstation deleted meanwhile: nothing written, the
+// posting ended, the row given up; the month shown again once the grid has let it go.
+std::int16_t dropDeleted(int row, std::int32_t rec)
+{
+    QTimer::singleShot(0, [] { tb4ShowMonth(QString()); });
+    return putBack(row, rec);
+}
 std::int16_t notNow()
 {
     endPosting(false);
@@ -291,6 +298,17 @@ std::int16_t confirmCorrection(int row, std::int32_t rec, const QString& title)
     return a == IB7_YES ? -1 : putBack(row, rec);
 }
 
+// An entry this road looked at before its posting began, deleted by another workstation
+// since: read again under the posting's section, which that deletion held for its whole
+// run. The user is told; the caller writes nothing into it.
+bool deletedMeanwhile(std::int32_t rec)
+{
+    if (rec <= 0) return false;
+    const bool gone = z4go(hKpir, rec) != 0 || z4deleted(hKpir) != 0;
+    if (gone) stop(QStringLiteral("Wskazany wpis został skasowany na innym stanowisku. Operacja została anulowana."));
+    return gone;
+}
+
 // The save's records could not all be locked: the row waits, the user told.
 std::int16_t heldOff()
 {
@@ -452,6 +470,7 @@ std::int16_t tb4SaveBookRow(int row)
         return r;
     // The month, then the posting.
     if (const std::int16_t r = openAndBegin(row, rec); r >= 0) return r;
+    if (deletedMeanwhile(rec)) return dropDeleted(row, rec);
     // The row's own cells.
     db4KeepState keep(hKpir);
     if (!isDate(g4getCell(t, 8))) putCell(8, tb4DefaultDate(QString()));
@@ -527,6 +546,7 @@ std::int16_t tb4SaveRegisterRow(int row)
         r >= 0)
         return r;
     if (const std::int16_t r = openAndBegin(row, rec); r >= 0) return r;
+    if (deletedMeanwhile(rec)) return dropDeleted(row, rec);
     db4KeepState keep(hKpir);
     if (!isDate(g4getCell(t, 8))) putCell(8, tb4DefaultDate(QString()));
     if (!isDate(g4getCell(t, 9))) putCell(9, g4getCell(t, 8));
@@ -624,6 +644,11 @@ bool tb4DeleteEntry()
     if (!yes) return true;
     if (tb4OpenForPosting(true, false) != 0) return true;
     g_posting = true;
+    if (deletedMeanwhile(rec)) {
+        endPosting(true);
+        tb4ShowMonth(QString());
+        return true;
+    }
     forms::Grid* g = grid();
     if (g) spy7work(g, spy7::kWrite);
     bool ok = true;
@@ -768,6 +793,11 @@ void tb4ChangeNumber()
     }
     if (tb4OpenForPosting(true, false) != 0) return;
     g_posting = true;
+    if (deletedMeanwhile(rec)) {
+        endPosting(true);
+        tb4ShowMonth(QString());
+        return;
+    }
     bool ok = z4lock(hKpir, rec) == 0;
     if (ok) {
         ok = journal(rec);

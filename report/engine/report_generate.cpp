@@ -506,8 +506,9 @@ struct Runner {
     // table is found by that tag instead of a walk over the whole table: the records whose
     // key begins at or after the lower bound and whose key's beginning as long as the
     // upper bound does not pass it (bounds are key beginnings, as a seek takes them, in
-    // upper case as keys compare), in record order as the walk would meet them. False
-    // when the range has no such tag.
+    // upper case as keys compare), in the order the walk would meet them: the tag's own
+    // where it is the main table's order, else record order. False when the range has no
+    // such tag.
     bool rangeByTag(CReportEngine::Impl::Slot& main, std::vector<long>& records)
     {
         if (!range.on || !main.cb || !main.cb->table()) return false;
@@ -529,7 +530,7 @@ struct Runner {
         }
         t->selectTag(selected);
         if (rc < 0) throw RunError{29, main.alias};
-        std::sort(records.begin(), records.end());
+        if (selected != tag) std::sort(records.begin(), records.end());
         return true;
     }
 

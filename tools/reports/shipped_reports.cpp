@@ -1146,15 +1146,21 @@ bool writeLedgerBook(const std::string& folder)
     ReportBuilder b;
     b.page(29700, 21000, 1000).title("Podatkowa księga przychodów i rozchodów - miesiąc");
     b.programs(kLedgerProgram | kPanelClass);
-    b.table("KSIEGA", "KPiR.DBF").table("KPIR", "KPiR.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
+    // The entries in the order of their numbers, as the book view shows them (a number
+    // changed by hand, or the renumbering after a close, leaves them apart from the order
+    // they were written in).
+    b.table("KSIEGA", "KPiR.DBF").order("IDLAN+SUBSTR(DTOS(DATA),1,6)+NR");
+    b.table("KPIR", "KPiR.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
     // Only the branch's rows of the year up to the month's end are read (the year's sums need
-    // them), found by the ledger's tag of days.
-    b.range("IDLAN+DTOS(DATA)+TYP+REJ", "KPIR->IDLAN + Rok", "KPIR->IDLAN + Do");
+    // them), found by the ledger's tag of numbers.
+    b.range("IDLAN+SUBSTR(DTOS(DATA),1,6)+NR", "KPIR->IDLAN + NrOd", "KPIR->IDLAN + NrDo");
     // The sums: M of the month, R of the year up to its end; 1 sales, 2 other revenue, 3
     // goods bought, 4 incidental costs, 5 advertising, 6 wages, 7 other expenses.
     std::string start = kLedgerMonth;
     for (int k = 1; k <= 7; ++k) start += "; M" + std::to_string(k) + " = 0; R" + std::to_string(k) + " = 0";
-    start += "}";
+    // The bounds of the tag of numbers: January's first key, the month's last one.
+    start += "; NrOd = #ROK(#WINDATE(KPIR->DATA)) + \"01\";"
+             " NrDo = #ROK(#WINDATE(KPIR->DATA)) + #MIESIĄC(#WINDATE(KPIR->DATA)) + \"99999\"}";
     const int head = b.band(1, 2600, "", start.c_str());
     b.cell(head, 0, 0, width, 800, "PODATKOWA KSIĘGA PRZYCHODÓW I ROZCHODÓW", look.style(14, true));
     b.cell(head, 0, 900, width, 500,

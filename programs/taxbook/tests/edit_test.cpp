@@ -655,6 +655,90 @@ TEST_F(TbEditTest, TwoWorkstationsTypingIntoOneMonthSaveOneAtATime)
               QStringList({"3 Sprzedaż marzec", "4 Kontrahent usunięty", "5 Grupa nieznana", "12 Wpis dwunasty",
                            "13 Tutaj", "14 Tam"}));
     EXPECT_TRUE(offSums().isEmpty()) << offSums().join(QLatin1Char(',')).toStdString();
+    // The other workstation closes March after this one's look at an entry it corrects,
+    // renumbers or deletes; while this one asks whether to open March again (a corrected
+    // entry's lock given up for the month's locks) the other opens March and deletes that
+    // entry; or, for a deletion (its entry locked until this one opens March), while this
+    // one waits for the section the other holds. Nothing more is deleted, renumbered,
+    // written or moved here, and the user is told.
+    const QString gone
+        = QStringLiteral("Wskazany wpis został skasowany na innym stanowisku. Operacja została anulowana.");
+    const QString question = QStringLiteral("Bieżący miesiąc zostanie otwarty do edycji. Czy kontynuować?");
+    struct Road {
+        const char* what;
+        int nr;
+        QString at; // the box this workstation shows between its look and its write
+        std::function<void()> go;
+        QStringList after;
+        const char* typed = nullptr; // the input box's answer
+        bool atSection = false; // the other deletes while this one waits for the section
+    };
+    const QString section
+        = QStringLiteral("Możliwość księgowania dokumentu(ów) jest chwilowo zablokowana, czy spróbować jeszcze raz?");
+    const Road roads[] = {
+        {"a correction",
+         5,
+         QStringLiteral("Zapis poprawek we wpisie do księgi.\r\nCzy kontynuować?"),
+         [&] {
+             type(rowOfRec(recOfNr(5)), 15, QStringLiteral("99"));
+             leave();
+         },
+         {"3 Sprzedaż marzec", "4 Kontrahent usunięty", "11 Wpis dwunasty", "12 Tutaj", "13 Tam"}},
+        {"a number change",
+         4,
+         QStringLiteral("Zmiana numeru porządkowego dla wskazanego wpisu."),
+         [&] { command(QStringLiteral("NUMER")); },
+         {"3 Sprzedaż marzec", "10 Wpis dwunasty", "11 Tutaj", "12 Tam"},
+         "20"},
+        {"a deletion",
+         10,
+         QStringLiteral("Czy potwierdzasz odksięgowanie wskazanego wpisu ?"),
+         [&] { forms::testing::FormDriver(window()).key(QStringLiteral("DTable"), 1, Qt::Key_F5); },
+         {"3 Sprzedaż marzec", "10 Tutaj", "11 Tam"},
+         nullptr,
+         true},
+    };
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.what);
+        tb4ShowMonth(QString());
+        const std::int32_t rec = recOfNr(r.nr);
+        ASSERT_GT(rowOfRec(rec), 0);
+        click(rowOfRec(rec), 4);
+        int ran = 0;
+        ib7seam::onShown([&](InfoBoxFrm& box) {
+            const QString title = box.iTitle1->caption();
+            if (ran == 0 && title == r.at) {
+                ++ran;
+                EXPECT_EQ(peer.ask(QStringLiteral("show")), QStringLiteral("shown 1"));
+                EXPECT_EQ(peer.ask(QStringLiteral("command ZAMKNIJ")), QStringLiteral("done"));
+            } else if (ran == 1 && title == question && r.atSection) {
+                ++ran;
+                EXPECT_EQ(peer.ask(QStringLiteral("begin")), QStringLiteral("begun 0"));
+            } else if ((ran == 1 && title == question) || (ran == 2 && title == section)) {
+                ++ran;
+                if (!r.atSection) EXPECT_EQ(peer.ask(QStringLiteral("open 20240301")), QStringLiteral("opened 1"));
+                if (r.atSection) EXPECT_EQ(peer.ask(QStringLiteral("end")), QStringLiteral("ended 0"));
+                ASSERT_EQ(peer.ask(QStringLiteral("refresh ") + QString::number(r.nr)), QStringLiteral("refreshed"));
+                EXPECT_EQ(peer.ask(QStringLiteral("delete ") + QString::number(r.nr)), QStringLiteral("deleted"));
+                EXPECT_TRUE(peer.ask(QStringLiteral("boxes")).contains(QStringLiteral("odksięgowanie wskazanego")));
+            }
+        });
+        if (r.typed)
+            script({{IB7_OK, QString::fromLatin1(r.typed)}});
+        else
+            script();
+        r.go();
+        forms::testing::settle();
+        ib7seam::onShown({});
+        EXPECT_EQ(ran, r.atSection ? 3 : 2);
+        EXPECT_TRUE(boxTitles().contains(gone)) << boxTitles().toStdString();
+        EXPECT_EQ(numbers(), r.after);
+        EXPECT_TRUE(offSums().isEmpty()) << offSums().join(QLatin1Char(',')).toStdString();
+        EXPECT_FALSE(pending());
+        EXPECT_TRUE(sectionFree());
+        EXPECT_EQ(rowOfRec(rec), 0);
+        EXPECT_EQ(field(rec, F_KP_NR).toInt(), 0);
+    }
     EXPECT_EQ(peer.finish(), 0);
 }
 

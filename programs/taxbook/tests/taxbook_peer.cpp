@@ -18,6 +18,7 @@
 //   command <text>             the program's command given (its boxes answered) -> "done"
 //   open <yyyymmdd>            that month opened for editing, without a question -> "opened <result>"
 //   show                       the shown month's state read again, as on a move -> "shown <editable 1|0>"
+//   refresh [<nr>]             the shown month's rows read again (from entry nr) -> "refreshed"
 #include "programs/taxbook/tests/tb_grid.h"
 
 #include "programs/taxbook/AP_INIT.h"
@@ -99,6 +100,12 @@ void command(const QStringList& w)
     } else if (cmd == QLatin1String("show")) {
         tb4ShowMonthState();
         peerSay(std::string("shown ") + (tb4MonthEditable ? "1" : "0"));
+    } else if (cmd == QLatin1String("refresh")) {
+        tb4ShowMonth(QString());
+        const std::int32_t rec = w.size() >= 2 ? tbtest::recOfNr(w[1].toInt()) : 0;
+        if (rec > 0) g4refreshFrom(tb4MainTable, rec);
+        forms::testing::settle();
+        peerSay("refreshed");
     } else if (cmd == QLatin1String("boxes")) {
         QStringList titles;
         const auto& boxes = ib7seam::boxes();

@@ -1288,9 +1288,10 @@ TEST_F(Printouts, TheLedgersMonthPrintsWholeAsItsViewsShowIt)
          "Zakup towarów",
          {{"ZAK", 250.5}, {"KOSZTYZAK", 12}}},
         {"", "20261208", "20261207", "XR", "002", "0000006", "FZ 14/2026", "", {{"SUM_N7", 100}, {"SUM_V7", 7}}},
-        {"00019", "20261210", "", "XX", "", "", "RK 4/2026", "Reklama", {{"REKLAMA", 80}, {"WYDATKI", 20}}},
+        // Numbered by hand after the entry written after it: the book keeps the numbers' order.
+        {"00020", "20261210", "", "XX", "", "", "RK 4/2026", "Reklama", {{"REKLAMA", 80}, {"WYDATKI", 20}}},
         {"", "20261211", "20261209", "XR", "001", "0000005", "FV 10/2026", "", {{"SUM_N22", 200}, {"SUM_V22", 44}}},
-        {"00020",
+        {"00019",
          "20261215",
          "20261212",
          "XX",
@@ -1500,8 +1501,10 @@ TEST_F(Printouts, TheLedgersMonthPrintsWholeAsItsViewsShowIt)
         for (int i = 0; i < lines.size(); ++i) {
             if (!rowStart.match(lines[i]).hasMatch()) continue;
             QString rest;
-            for (int j = i + 1;
-                 j < lines.size() && !lines[j].trimmed().isEmpty() && !rowStart.match(lines[j]).hasMatch(); ++j)
+            // The month's sums may follow the last row with no line between.
+            for (int j = i + 1; j < lines.size() && !lines[j].trimmed().isEmpty()
+                 && !rowStart.match(lines[j]).hasMatch() && !lines[j].trimmed().startsWith(QLatin1String("Razem"));
+                 ++j)
                 rest += QLatin1Char(' ') + lines[j];
             printed.emplace_back(lines[i].simplified(), rest.simplified());
         }
