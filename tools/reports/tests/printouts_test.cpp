@@ -351,6 +351,7 @@ const DocCase kDocCases[] = {
 // sums and the amount due, the stock value or the count of the lines, as the kind has them.
 TEST_F(Printouts, EveryDocumentPrintsItsFigures)
 {
+    const QString kOtherCorrection = QStringLiteral("KOR 77/2026");
     // Every document and bank form the print slots name has its text printout ("t" after
     // the name, which the documents program asks for when it prints quickly as text).
     for (const std::string& name : shippedReportNames()) {
@@ -384,6 +385,11 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
                             }),
                       0);
             correction = text(hDokument, "NUMER");
+            // A second correction of the same sale on the same day, which made no return:
+            // the return names only its own.
+            appendRecord(hDokument,
+                         {{"IDLAN", idlan}, {"RDOK", "A"}, {"IDF2", sale}, {"DATA", day}, {"NUMER", kOtherCorrection}},
+                         {});
             z4go(hDokument, rec);
         }
         const QString corrected = (c.checks & kOrigin) ? text(hDokument, "IDF2") : QString();
@@ -509,7 +515,10 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
         if (c.checks & kReturn) {
             EXPECT_TRUE(page.contains(QStringLiteral("Zwrot do wydania: ") + issue)) << page.toStdString();
             EXPECT_TRUE(page.contains(QStringLiteral("Zwrot do korekty: ") + correction)) << page.toStdString();
-            EXPECT_TRUE(page.contains(QStringLiteral("korekty sprzedaży"))) << page.toStdString();
+            EXPECT_FALSE(page.contains(kOtherCorrection)) << page.toStdString();
+            // The note whole, on the text printout's line too.
+            EXPECT_TRUE(page.contains(QStringLiteral("korekty sprzedaży (zwrot pieniędzy korektą)")))
+                << page.toStdString();
             for (const char* money : {"Do zapłaty", "Do zwrotu", "Forma płatności", "Stawka VAT"})
                 EXPECT_FALSE(page.contains(QString::fromUtf8(money))) << money << "\n" << page.toStdString();
         }
@@ -1493,15 +1502,17 @@ TEST_F(Printouts, TheLedgersMonthPrintsWholeAsItsViewsShowIt)
         fl4setProgramFolder(QStringLiteral(SUITE_BIN_DIR "/"));
         noBoxes();
         // The printed rows in their order: a line that begins with its number and date, and
-        // the lines below it that carry the rest of a wrapped contractor's name.
+        // the lines below it that carry the rest of a wrapped contractor's name (up to the
+        // month's sums, which follow the last row with no line between).
         static const QRegularExpression rowStart(QStringLiteral("^\\s*\\d+ \\d\\d\\.\\d\\d\\.\\d{4}"));
         const QStringList lines = page.split(QLatin1Char('\n'));
         std::vector<std::pair<QString, QString>> printed; // the row's line, the wrapped rest
         for (int i = 0; i < lines.size(); ++i) {
             if (!rowStart.match(lines[i]).hasMatch()) continue;
             QString rest;
-            for (int j = i + 1;
-                 j < lines.size() && !lines[j].trimmed().isEmpty() && !rowStart.match(lines[j]).hasMatch(); ++j)
+            for (int j = i + 1; j < lines.size() && !lines[j].trimmed().isEmpty()
+                 && !rowStart.match(lines[j]).hasMatch() && !lines[j].contains(QStringLiteral("Razem miesiąc:"));
+                 ++j)
                 rest += QLatin1Char(' ') + lines[j];
             printed.emplace_back(lines[i].simplified(), rest.simplified());
         }
