@@ -93,14 +93,14 @@ void listRow(ReportBuilder& b, const Look& look, int band, const std::vector<Col
 }
 
 // A line printed only where the condition holds: a band of no height whose cells grow to
-// their text, which is empty (and takes no room) elsewhere.
+// their text, which is empty (and takes no room) elsewhere. The cells keep a list line's
+// inner margin, so that a right-aligned number and the next column's text stand apart.
 void rowWhere(ReportBuilder& b, const Look& look, int band, const std::vector<Column>& columns,
               const std::string& condition)
 {
     for (const Column& c : columns) {
         Style s = look.style(8, false, c.align);
         s.grow = true;
-        s.margin = 0;
         const std::string text = "{IIF(" + condition + ", " + c.text.substr(1, c.text.size() - 2) + ", \"\")}";
         b.cell(band, c.left, 0, cellWidth(look, c), 0, text.c_str(), s);
     }
@@ -1103,7 +1103,6 @@ bool writePaymentList(const std::string& folder, bool text)
     for (const Column& c : columns) {
         Style st = look.style(8, false, c.align);
         st.grow = true;
-        st.margin = 0;
         b.cell(line, c.left, 0, cellWidth(look, c), 0,
                ("{IIF(Jest = 1, " + c.text.substr(1, c.text.size() - 2) + ", \"\")}").c_str(), st);
     }

@@ -89,6 +89,14 @@ void appendRecord(dbHndl h, const std::map<const char*, QString>& texts, const s
     z4flush(h);
 }
 
+// A line's number run into the next column's text ("1Kubek", "3kp 1/D/2026"): on an
+// unframed line only the cells' margins keep them apart.
+const QRegularExpression& runTogether()
+{
+    static const QRegularExpression re(QStringLiteral("(^|\\s)\\d+\\p{L}"));
+    return re;
+}
+
 bool copyFolder(const QString& from, const QString& to)
 {
     QDir().mkpath(to);
@@ -772,6 +780,7 @@ TEST_F(Printouts, SettlementsPrintTheSumsOfTheirLines)
             if (!corrected.isEmpty())
                 EXPECT_TRUE(page.contains(QStringLiteral("Koryguje rozliczenie: ") + corrected)) << page.toStdString();
             EXPECT_TRUE(page.contains(o.figures)) << o.figures.toStdString() << "\n" << page.toStdString();
+            EXPECT_FALSE(runTogether().match(page).hasMatch()) << page.toStdString();
             // The command names no issuer (the signature line is off): no empty issuer's line.
             EXPECT_FALSE(page.contains(QStringLiteral("Wystawił(a):"))) << page.toStdString();
             ++printed;
@@ -1256,6 +1265,7 @@ TEST_F(Printouts, EveryProgramsListPrintsItsRecords)
             }
             for (const QString& w : wanted.absent)
                 EXPECT_FALSE(page.contains(w.simplified())) << w.toStdString() << "\n" << page.toStdString();
+            EXPECT_FALSE(runTogether().match(page).hasMatch()) << page.toStdString();
             // A text printout reads as columns: no framed headings drawn as runs of dashes.
             if (text) EXPECT_FALSE(raw.contains(QStringLiteral("-----"))) << raw.toStdString();
         }
