@@ -93,14 +93,14 @@ void listRow(ReportBuilder& b, const Look& look, int band, const std::vector<Col
 }
 
 // A line printed only where the condition holds: a band of no height whose cells grow to
-// their text, which is empty (and takes no room) elsewhere.
+// their text, which is empty (and takes no room) elsewhere. The cells keep a list line's
+// inner margin, so that a right-aligned number and the next column's text stand apart.
 void rowWhere(ReportBuilder& b, const Look& look, int band, const std::vector<Column>& columns,
               const std::string& condition)
 {
     for (const Column& c : columns) {
         Style s = look.style(8, false, c.align);
         s.grow = true;
-        s.margin = 0;
         const std::string text = "{IIF(" + condition + ", " + c.text.substr(1, c.text.size() - 2) + ", \"\")}";
         b.cell(band, c.left, 0, cellWidth(look, c), 0, text.c_str(), s);
     }
@@ -297,8 +297,9 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
     else
         b.detail("TOW_DOK", "TOW_DOK.DBF", "DOKUMENT", "IDLAN+IDF", "IDLAN+IDF");
     // A customer's return: the corrections of the sale whose goods issue it takes back (a
-    // sale and its issue share their id), read after the lines; the foot names those of the
-    // return's day, the correction that made it.
+    // sale and its issue share their id), read after the lines; the foot names the one that
+    // made it, which the return's description names ("Do korekty " and its number), else
+    // (a description typed over) those of the return's day.
     if (d.options & kReturn) b.detail("KOREKTA", "DOKUMENT.DBF", "DOKUMENT", "IDF2+IDLAN+\"A\"", "IDF2+IDLAN+RDOK");
     b.table("TOW_HURT", "TOW_HURT.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
     b.table("MAGAZYNY", "MAGAZYNY.DBF").table("SLOWNIK", "SLOWNIK.DBF");
@@ -307,8 +308,8 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
 
     // The header: the number, the mark of the print, the dates, the warehouses, the
     // company and the contractor.
-    std::string before
-        = "{#FIRMA; #SEEKDK(DOKUMENT->IDDK2,\"\"); #VATCALC(1002); Lp = 0; Suma = 0; Cel = \"\"; Korekta = \"\";";
+    std::string before = "{#FIRMA; #SEEKDK(DOKUMENT->IDDK2,\"\"); #VATCALC(1002); Lp = 0; Suma = 0; Cel = \"\"; "
+                         "Korekta = \"\"; Znana = .F.;";
     if (d.options & kTarget) before += " #SEEKIDM(DOKUMENT->IDDK); Cel = TRIM(MAGAZYNY->NAZWA);";
     if (d.options & kOrigin)
         before += " Po = DOKUMENT->IDLAN + DOKUMENT->IDF; Przed = DOKUMENT->IDLAN + DOKUMENT->IDF2;";
@@ -345,10 +346,10 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
                                        : "Magazyn wydający: {TRIM(MAGAZYNY->NAZWA)}   Magazyn przyjmujący: {Cel}";
     // A customer's return made by a correction (its kind's second state letter "A") takes
     // the goods back at the stock value of their issue; the money goes back by the
-    // correction, not by this document.
+    // correction, not by this document (said short enough for the text printout's line).
     if (d.options & kReturn)
-        store += "{IIF(DOKUMENT->TYP >= \"ZA\" .AND. DOKUMENT->TYP < \"ZB\", \"   Przyjęcie towarów zwróconych do"
-                 " korekty sprzedaży (zwrot pieniędzy dokumentem korekty)\", \"\")}";
+        store += "{IIF(DOKUMENT->TYP >= \"ZA\" .AND. DOKUMENT->TYP < \"ZB\", \"   Przyjęcie do korekty sprzedaży"
+                 " (zwrot pieniędzy korektą)\", \"\")}";
     b.cell(head, 0, 1500, (d.options & kMark) ? 12500 : kWidth, 500, store.c_str(), look.style(9));
     if (d.own) company(b, look, head, 0, 2200, 9000, d.own);
     if (d.party) contractor(b, look, head, 9800, 2200, 9200, d.party, "DOKUMENT->IDDK2");
@@ -444,8 +445,10 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
     y += 500;
     if (d.options & kReturn) {
         b.band(3, 0, "KOREKTA",
-               "{Korekta = Korekta + IIF(KOREKTA->DATA = DOKUMENT->DATA, IIF(Korekta = \"\", \"\", \", \")"
-               " + TRIM(KOREKTA->NUMER), \"\")}");
+               "{Jest = \"Do korekty \" + TRIM(KOREKTA->NUMER) = TRIM(DOKUMENT->OPIS);"
+               " Korekta = IIF(Znana, Korekta, IIF(Jest, TRIM(KOREKTA->NUMER), Korekta"
+               " + IIF(KOREKTA->DATA = DOKUMENT->DATA, IIF(Korekta = \"\", \"\", \", \") + TRIM(KOREKTA->NUMER),"
+               " \"\"))); Znana = Znana .OR. Jest}");
         b.cell(foot, 0, y, kWidth, 500, "{IIF(Korekta = \"\", \"\", \"Zwrot do korekty: \" + Korekta)}", look.style(9));
         y += 500;
     }
@@ -1100,7 +1103,6 @@ bool writePaymentList(const std::string& folder, bool text)
     for (const Column& c : columns) {
         Style st = look.style(8, false, c.align);
         st.grow = true;
-        st.margin = 0;
         b.cell(line, c.left, 0, cellWidth(look, c), 0,
                ("{IIF(Jest = 1, " + c.text.substr(1, c.text.size() - 2) + ", \"\")}").c_str(), st);
     }

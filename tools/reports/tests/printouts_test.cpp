@@ -89,6 +89,14 @@ void appendRecord(dbHndl h, const std::map<const char*, QString>& texts, const s
     z4flush(h);
 }
 
+// A line's number run into the next column's text ("1Kubek", "3kp 1/D/2026"): on an
+// unframed line only the cells' margins keep them apart.
+const QRegularExpression& runTogether()
+{
+    static const QRegularExpression re(QStringLiteral("(^|\\s)\\d+\\p{L}"));
+    return re;
+}
+
 bool copyFolder(const QString& from, const QString& to)
 {
     QDir().mkpath(to);
@@ -351,6 +359,7 @@ const DocCase kDocCases[] = {
 // sums and the amount due, the stock value or the count of the lines, as the kind has them.
 TEST_F(Printouts, EveryDocumentPrintsItsFigures)
 {
+    const QString kOtherCorrection = QStringLiteral("KOR 77/2026");
     // Every document and bank form the print slots name has its text printout ("t" after
     // the name, which the documents program asks for when it prints quickly as text).
     for (const std::string& name : shippedReportNames()) {
@@ -384,6 +393,11 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
                             }),
                       0);
             correction = text(hDokument, "NUMER");
+            // A second correction of the same sale on the same day, which made no return:
+            // the return names only its own.
+            appendRecord(hDokument,
+                         {{"IDLAN", idlan}, {"RDOK", "A"}, {"IDF2", sale}, {"DATA", day}, {"NUMER", kOtherCorrection}},
+                         {});
             z4go(hDokument, rec);
         }
         const QString corrected = (c.checks & kOrigin) ? text(hDokument, "IDF2") : QString();
@@ -509,7 +523,10 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
         if (c.checks & kReturn) {
             EXPECT_TRUE(page.contains(QStringLiteral("Zwrot do wydania: ") + issue)) << page.toStdString();
             EXPECT_TRUE(page.contains(QStringLiteral("Zwrot do korekty: ") + correction)) << page.toStdString();
-            EXPECT_TRUE(page.contains(QStringLiteral("korekty sprzedaży"))) << page.toStdString();
+            EXPECT_FALSE(page.contains(kOtherCorrection)) << page.toStdString();
+            // The note whole, on the text printout's line too.
+            EXPECT_TRUE(page.contains(QStringLiteral("korekty sprzedaży (zwrot pieniędzy korektą)")))
+                << page.toStdString();
             for (const char* money : {"Do zapłaty", "Do zwrotu", "Forma płatności", "Stawka VAT"})
                 EXPECT_FALSE(page.contains(QString::fromUtf8(money))) << money << "\n" << page.toStdString();
         }
@@ -763,6 +780,7 @@ TEST_F(Printouts, SettlementsPrintTheSumsOfTheirLines)
             if (!corrected.isEmpty())
                 EXPECT_TRUE(page.contains(QStringLiteral("Koryguje rozliczenie: ") + corrected)) << page.toStdString();
             EXPECT_TRUE(page.contains(o.figures)) << o.figures.toStdString() << "\n" << page.toStdString();
+            EXPECT_FALSE(runTogether().match(page).hasMatch()) << page.toStdString();
             // The command names no issuer (the signature line is off): no empty issuer's line.
             EXPECT_FALSE(page.contains(QStringLiteral("Wystawił(a):"))) << page.toStdString();
             ++printed;
@@ -1247,6 +1265,7 @@ TEST_F(Printouts, EveryProgramsListPrintsItsRecords)
             }
             for (const QString& w : wanted.absent)
                 EXPECT_FALSE(page.contains(w.simplified())) << w.toStdString() << "\n" << page.toStdString();
+            EXPECT_FALSE(runTogether().match(page).hasMatch()) << page.toStdString();
             // A text printout reads as columns: no framed headings drawn as runs of dashes.
             if (text) EXPECT_FALSE(raw.contains(QStringLiteral("-----"))) << raw.toStdString();
         }
@@ -1494,7 +1513,8 @@ TEST_F(Printouts, TheLedgersMonthPrintsWholeAsItsViewsShowIt)
         fl4setProgramFolder(QStringLiteral(SUITE_BIN_DIR "/"));
         noBoxes();
         // The printed rows in their order: a line that begins with its number and date, and
-        // the lines below it that carry the rest of a wrapped contractor's name.
+        // the lines below it that carry the rest of a wrapped contractor's name (up to the
+        // month's sums, which follow the last row with no line between).
         static const QRegularExpression rowStart(QStringLiteral("^\\s*\\d+ \\d\\d\\.\\d\\d\\.\\d{4}"));
         const QStringList lines = page.split(QLatin1Char('\n'));
         std::vector<std::pair<QString, QString>> printed; // the row's line, the wrapped rest
