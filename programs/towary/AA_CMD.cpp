@@ -212,6 +212,9 @@ void tw_RefreshGrid()
 
 void tw_MakeOld()
 {
+    // A row in edit is finished first: its goods record's lock, which this write takes and
+    // lets go, is the edit's, and the row's typed cells go in before the status does.
+    if (g4flushRow(twGoodsTable) & 4) return;
     forms::Grid* g = tw_GoodsGrid();
     const dbHndl h = hTowHurt;
     std::int32_t rec = g ? g4rowRecNo(twGoodsTable, g->row()) : 0;

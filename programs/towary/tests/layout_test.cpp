@@ -3152,6 +3152,42 @@ TEST_F(TwPicking, EveryRoadIntoAGoodsEditUnderTheGoodsLock)
     ASSERT_EQ(ib7seam::boxes().size(), 2u);
     for (const auto& b : ib7seam::boxes()) EXPECT_TRUE(b.title.startsWith(held)) << b.title.toStdString();
     EXPECT_EQ(peer.ask(QStringLiteral("unlock")), QStringLiteral("unlocked"));
+
+    // The status command (here the activation) on a list row in edit: the row is finished
+    // first (its save question, its price written under the lock its edit took), then the
+    // status; the goods record is never let go while the row stays in edit.
+    goodsFields(target, {{"NAZWA", name}, {"CENA", 10.0}, {"CENAB", 0.0}, {"OLD", QStringLiteral("x")}});
+    tw_RefreshGrid();
+    forms::testing::settle();
+    const int edited = rowOfTarget();
+    ASSERT_GE(edited, g.fixedRows());
+    clickRow(*d, edited);
+    toCell(*d, F_CENA, edited);
+    d->type(QStringLiteral("DTable"), 1, QStringLiteral("5"));
+    forms::testing::processEvents();
+    ASSERT_TRUE(twWindow()->TEdit1->visible());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5"));
+    d->key(Qt::Key_Return);
+    forms::testing::settle();
+    ASSERT_EQ(g4tbl(twGoodsTable)->editState, G4E_EXISTING);
+    ib7seam::clearBoxes();
+    ib7seam::setDefault(IB7_YES);
+    clickMenu("=MAKEOLD");
+    ib7seam::setDefault(IB7_OK);
+    QStringList boxes;
+    for (const auto& b : ib7seam::boxes()) boxes << b.title;
+    EXPECT_EQ(g4tbl(twGoodsTable)->editState, G4E_NONE);
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(
+        boxes,
+        (QStringList{save, QStringLiteral("Czy potwierdzasz aktywowanie towaru '") + name + QStringLiteral("' ?")}));
+    z4go(hTowHurt, target);
+    s4RereadRecord(hTowHurt);
+    EXPECT_NEAR(z4readDouble(hTowHurt, F_CENA), 55, 1e-9);
+    EXPECT_EQ(z4readStr(hTowHurt, F_OLD).trimmed(), QString());
+    EXPECT_EQ(g.cellText(rowOfTarget(), g4fieldCol(twGoodsTable, F_CENA)), QStringLiteral("55,00"));
+    EXPECT_EQ(peer.ask(QStringLiteral("lock TOW_HURT %1").arg(target)), QStringLiteral("locked 0"));
+    EXPECT_EQ(peer.ask(QStringLiteral("unlock")), QStringLiteral("unlocked"));
     EXPECT_EQ(peer.finish(), 0);
 }
 
