@@ -126,7 +126,8 @@ TEST(RbTexts, TypedDiscountsRatesAndMargins)
     EXPECT_EQ(rb4RateText(QStringLiteral("0,15")), QStringLiteral("0.15%"));
     EXPECT_EQ(rb4RateText(QStringLiteral("-3")), QStringLiteral("0%"));
     EXPECT_EQ(rb4RateText(QStringLiteral("34%")), QStringLiteral("34%"));
-    EXPECT_EQ(rb4MarginText(QStringLiteral("12,5%")), QStringLiteral("12"));
+    // A margin is read as every typed number is: "12,5%" is 12,5, not its whole part.
+    EXPECT_EQ(rb4MarginText(QStringLiteral("12,5%")), QStringLiteral("12,5"));
     EXPECT_EQ(rb4MarginText(QStringLiteral("12.5")), QStringLiteral("12,5"));
     EXPECT_EQ(rb4MarginText(QStringLiteral("10%")), QStringLiteral("10"));
 }
