@@ -2,6 +2,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/format.h"
+#include "platform/engine/lock.h"
 #include "platform/text/winpath.h"
 
 #include <QFile>
@@ -28,6 +29,20 @@ bool isFile(const QString& path) { return QFileInfo(path).isFile(); }
 
 } // namespace
 
+ExchangeHold::ExchangeHold(const QString& tmpPath)
+{
+    if (tmpPath.isEmpty()) return;
+    fd_ = ::open(QFile::encodeName(tmpPath).constData(), O_RDWR | O_CLOEXEC);
+    // Another program putting a stopped rebuild right holds the byte for a moment.
+    if (fd_ >= 0 && engine::waitLock(fd_, kExchangeByte, 1, true) != 0) release();
+}
+
+void ExchangeHold::release()
+{
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
 bool placeNew(const QString& from, const QString& to)
 {
     const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
@@ -46,8 +61,16 @@ Mended mend(const QString& folder, const QString& name, const QString& memoExten
     const QString memo = at(name + QLatin1Char('.') + memoExtension);
     const QString bck = at(name + QStringLiteral(".BCK"));
     const QString bct = at(name + QStringLiteral(".BCT"));
+    const QString tmp = at(QStringLiteral("TMP_REP.DBF"));
+    const QString tmpMemo = at(QStringLiteral("TMP_REP.") + memoExtension);
     Mended m;
     m.backup = bck;
+    m.unfinished = tmp;
+    // A living rebuild in the middle of its exchange holds its new table's byte until the
+    // table is in its place: that is waited for (a few renames), and what is found then
+    // is whole or left by a rebuild that died. The byte stays held here while the files
+    // are put right, so that two programs never put the same backup back at once.
+    const ExchangeHold exchange(isFile(tmp) ? tmp : QString());
     if (!isFile(file) && isFile(bck)) {
         // The memo that belongs to the backup: its own .BCT when it was moved, else the
         // one under the real name, unless the backup has no memo (then that one is the
@@ -66,9 +89,6 @@ Mended mend(const QString& folder, const QString& name, const QString& memoExten
         }
         m.restored = memoOk && placeNew(bck, file);
     }
-    const QString tmp = at(QStringLiteral("TMP_REP.DBF"));
-    const QString tmpMemo = at(QStringLiteral("TMP_REP.") + memoExtension);
-    m.unfinished = tmp;
     // A rebuild under way elsewhere holds the file open: the removal is refused then.
     if (isFile(tmp) && removeFile(tmp) == 0) {
         if (isFile(tmpMemo)) removeFile(tmpMemo);
