@@ -669,8 +669,12 @@ TEST_F(TableFiles, EveryRoadThatNamesATableFindsItWholeAfterAnInterruptedRepair)
         const char* road;
         std::function<bool()> run; // true when the road says it found the table
         bool rebuilt; // the road repairs it again
+        const char* onDisk = "TOWARY"; // the table's name as its files are named on disk
     } roads[] = {
         {"fl4openTable", [&] { return openInPasses(nullptr, f) != 0; }, true},
+        // Files named in small letters: the memo that stays goes under the table's name
+        // as it is put back, for the engine finds it by that name.
+        {"fl4openTable, files in small letters", [&] { return openInPasses(nullptr, f) != 0; }, true, "towary"},
         {"fl4repair", [&] { return fl4repair(0, "TOWARY", f) == 100; }, true},
         {"fl4reindex", [&] { return fl4reindex("TOWARY", data, data, tags()) == 0 && exists("TOWARY.CDX"); }, false},
         {"fl4tableExists", [&] { return fl4tableExists(data, "TOWARY"); }, false},
@@ -683,7 +687,7 @@ TEST_F(TableFiles, EveryRoadThatNamesATableFindsItWholeAfterAnInterruptedRepair)
             ends = 0;
             fl4closeAll();
             QDir(dataPath).removeRecursively();
-            writeTable("TOWARY", old, rows);
+            writeTable(r.onDisk, old, rows);
             fileOptions = FL4_NOBOX | FL4_QUIET;
             const pid_t child = ::fork();
             ASSERT_GE(child, 0);
@@ -731,6 +735,12 @@ TEST_F(TableFiles, ATableNamedWhileAnotherWorkstationExchangesItsFilesWaitsForTh
     } roads[] = {
         {"fl4openTable", [&] { return openInPasses(nullptr, f) != 0; }},
         {"fl4tableExists", [&] { return fl4tableExists(data, "TOWARY"); }},
+        // Another table's look, which takes the unfinished new table for one left behind.
+        {"another table",
+         [&] {
+             writeTable("KONTRAH", old, rows);
+             return fl4tableExists(data, "KONTRAH");
+         }},
     };
     // A wait for the byte the exchange holds, as the kernel lists it.
     const auto waitingForTheExchange = [] {
