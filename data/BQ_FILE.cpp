@@ -4,7 +4,7 @@
 #include "data/CB_COUNT.h"
 #include "data/CB_N4.h"
 #include "data/killpoint.h"
-#include "data/repairfiles.h"
+#include "platform/engine/repairfiles.h"
 #include "platform/engine/c4.h"
 #include "platform/engine/format.h"
 #include "platform/engine/lock.h"

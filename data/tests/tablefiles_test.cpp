@@ -9,7 +9,7 @@
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"
 #include "data/killpoint.h"
-#include "data/repairfiles.h"
+#include "platform/engine/repairfiles.h"
 
 #include "platform/engine/c4.h"
 #include "platform/forms/testing/formtester.h"

@@ -1,7 +1,8 @@
 #pragma once
 // The files a table's rebuild leaves in its folder when it is stopped between its steps,
 // and how they are put right, without a word to anyone: the data layer says what was done
-// in its boxes (fl4restoreInterruptedRepair), a program of its own (memolift) in its lines.
+// in its boxes (fl4restoreInterruptedRepair), a program of its own (memolift) in its lines,
+// and the report engine puts a table it is to read right before it looks for it.
 //
 // The rebuild makes the new table as TMP_REP (with TMP_REP.<memo>), then exchanges: the
 // table becomes <name>.BCK, its memo <name>.BCT, the new memo and the new table take the

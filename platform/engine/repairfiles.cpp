@@ -1,4 +1,4 @@
-#include "data/repairfiles.h"
+#include "platform/engine/repairfiles.h"
 
 #include "platform/engine/engine.h"
 #include "platform/engine/format.h"
