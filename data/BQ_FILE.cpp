@@ -4,7 +4,7 @@
 #include "data/CB_COUNT.h"
 #include "data/CB_N4.h"
 #include "data/killpoint.h"
-#include "data/repairfiles.h"
+#include "platform/engine/repairfiles.h"
 #include "platform/engine/c4.h"
 #include "platform/engine/format.h"
 #include "platform/engine/lock.h"
@@ -1201,10 +1201,15 @@ std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields)
         ::code4errorCode(eng(), 0);
     }
     ::code4fileFlush(eng(), oldFlush);
+    // From here to the new table in its place the exchange's byte is held: another
+    // workstation that finds the table missing beside its backup meanwhile waits for the
+    // exchange instead of putting the backup back under the files being moved.
+    repairfiles::ExchangeHold exchange(posix(tmp));
     ::d4close(nw);
     ::d4close(old);
     const bool newMemo = fileExists(tmpMemo);
     if (!failed.isEmpty()) {
+        exchange.release();
         ib7close();
         dropNew();
         const QStringList shown = failed.mid(0, 30);
@@ -1221,6 +1226,7 @@ std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields)
     // the real names, the table last. A start that finds the table missing beside its
     // backup puts the backup back (fl4openTable); one that finds it is past the exchange.
     if (renameFile(file, bck) < 0) {
+        exchange.release();
         dropNew();
         refuseInUse(name, folder);
         return 0;
@@ -1230,7 +1236,9 @@ std::int16_t fl4repair(dbHndl h, const QString& name, const dbFieldList& fields)
     killpoint::reached("repair-exchange", 2);
     if (newMemo) renameFile(tmpMemo, memo);
     killpoint::reached("repair-exchange", 3);
-    if (!placeNew(tmp, file)) {
+    const bool placed = placeNew(tmp, file);
+    exchange.release();
+    if (!placed) {
         fl4restoreInterruptedRepair(folder, name);
         dropNew();
         refuseInUse(name, folder);

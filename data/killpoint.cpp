@@ -17,6 +17,7 @@ struct Target {
     bool loaded = false;
     std::string name;
     int number = 0;
+    bool stop = false;
     std::map<std::string, int> passes;
 };
 
@@ -28,6 +29,7 @@ Target& target()
         t.name.clear();
         t.number = 0;
         t.passes.clear();
+        t.stop = std::getenv("SUITE_KILL_STOP") != nullptr;
         if (const char* v = std::getenv("SUITE_KILL_POINT")) {
             const std::string text(v);
             const std::size_t colon = text.rfind(':');
@@ -48,6 +50,11 @@ void reached(const char* name, int n)
     if (t.name.empty() || t.number <= 0 || t.name != name) return;
     const int at = n > 0 ? n : ++t.passes[t.name];
     if (at != t.number) return;
+    if (t.stop) {
+        // A workstation that stands still there: it goes on once it is let go (SIGCONT).
+        ::kill(::getpid(), SIGSTOP);
+        return;
+    }
     ::kill(::getpid(), SIGKILL);
     ::_exit(137); // never reached
 }

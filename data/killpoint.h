@@ -12,6 +12,9 @@
 //
 //   killpoint::reached("journal-entry", n);   // n: the point's own number, or 0
 //
+// With SUITE_KILL_STOP set as well the process stops there instead (SIGSTOP), as a
+// workstation caught between two steps, and goes on from the point when it is continued.
+//
 // Outside a test build (no SUITE_KILL_POINTS) the call does nothing.
 
 namespace killpoint {

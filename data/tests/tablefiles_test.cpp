@@ -9,6 +9,7 @@
 #include "data/CB_Z4FLD.h"
 #include "data/CB_Z4NAV.h"
 #include "data/killpoint.h"
+#include "platform/engine/repairfiles.h"
 
 #include "platform/engine/c4.h"
 #include "platform/forms/testing/formtester.h"
@@ -21,6 +22,8 @@
 #include "ui/MV_UTILS.h"
 
 #include <QCoreApplication>
+#include <atomic>
+#include <thread>
 #include <chrono>
 #include <functional>
 #include <QDir>
@@ -666,8 +669,12 @@ TEST_F(TableFiles, EveryRoadThatNamesATableFindsItWholeAfterAnInterruptedRepair)
         const char* road;
         std::function<bool()> run; // true when the road says it found the table
         bool rebuilt; // the road repairs it again
+        const char* onDisk = "TOWARY"; // the table's name as its files are named on disk
     } roads[] = {
         {"fl4openTable", [&] { return openInPasses(nullptr, f) != 0; }, true},
+        // Files named in small letters: the memo that stays goes under the table's name
+        // as it is put back, for the engine finds it by that name.
+        {"fl4openTable, files in small letters", [&] { return openInPasses(nullptr, f) != 0; }, true, "towary"},
         {"fl4repair", [&] { return fl4repair(0, "TOWARY", f) == 100; }, true},
         {"fl4reindex", [&] { return fl4reindex("TOWARY", data, data, tags()) == 0 && exists("TOWARY.CDX"); }, false},
         {"fl4tableExists", [&] { return fl4tableExists(data, "TOWARY"); }, false},
@@ -680,7 +687,7 @@ TEST_F(TableFiles, EveryRoadThatNamesATableFindsItWholeAfterAnInterruptedRepair)
             ends = 0;
             fl4closeAll();
             QDir(dataPath).removeRecursively();
-            writeTable("TOWARY", old, rows);
+            writeTable(r.onDisk, old, rows);
             fileOptions = FL4_NOBOX | FL4_QUIET;
             const pid_t child = ::fork();
             ASSERT_GE(child, 0);
@@ -703,6 +710,89 @@ TEST_F(TableFiles, EveryRoadThatNamesATableFindsItWholeAfterAnInterruptedRepair)
             fl4closeAll();
             EXPECT_EQ(rowsOf("TOWARY.DBF"), r.rebuilt ? newRows : oldRows);
             EXPECT_FALSE(exists("TMP_REP.DBF"));
+        }
+    sysclock::useRealTime();
+}
+
+// Another workstation's repair caught between the steps of its exchange (standing still
+// there, alive): a workstation that opens or looks for the table then does not take the
+// backup for an interrupted repair, but waits for the exchange, which ends with the new
+// table whole under its name, every note with it; the repair is done, nothing is left.
+TEST_F(TableFiles, ATableNamedWhileAnotherWorkstationExchangesItsFilesWaitsForTheRepair)
+{
+    const std::vector<FIELD4INFO> old
+        = {{"ID", 'C', 6, 0, 0}, {"NAZWA", 'C', 20, 0, 0}, {"CENA", 'N', 8, 2, 0}, {"OPIS", 'M', 10, 0, 0}};
+    const std::vector<std::vector<const char*>> rows
+        = {{"1", "A", "12.50", "Opis pierwszy"}, {"2", "B", "-3.75", ""}, {"3", "C", "1.00", "Trzeci"}};
+    const QStringList newRows = {"1|A|12.500|Opis pierwszy", "2|B|-3.750|", "3|C|1.000|Trzeci"};
+    dbFieldList f = schema();
+    f.resize(4);
+    fl4defField(f[2], "CENA", "N", 12, 3);
+    fl4defField(f[3], "OPIS", "M", 10, 0);
+    const struct {
+        const char* road;
+        std::function<bool()> run; // true when the road found the table
+    } roads[] = {
+        {"fl4openTable", [&] { return openInPasses(nullptr, f) != 0; }},
+        {"fl4tableExists", [&] { return fl4tableExists(data, "TOWARY"); }},
+        // Another table's look, which takes the unfinished new table for one left behind.
+        {"another table",
+         [&] {
+             writeTable("KONTRAH", old, rows);
+             return fl4tableExists(data, "KONTRAH");
+         }},
+    };
+    // A wait for the byte the exchange holds, as the kernel lists it.
+    const auto waitingForTheExchange = [] {
+        QFile locks("/proc/locks");
+        if (!locks.open(QIODevice::ReadOnly)) return false;
+        const QByteArray byte = QByteArray::number(qint64(repairfiles::kExchangeByte));
+        for (const QByteArray& line : locks.readAll().split('\n'))
+            if (line.contains("->") && line.endsWith(' ' + byte + ' ' + byte)) return true;
+        return false;
+    };
+    sysclock::setNow(QDateTime(QDate(2026, 3, 2), QTime(9, 0))); // the notices' pauses take no time
+    for (const auto& r : roads)
+        for (const char* point : {"repair-exchange:1", "repair-exchange:2", "repair-exchange:3"}) {
+            SCOPED_TRACE(std::string(r.road) + " at " + point);
+            fl4closeAll();
+            QDir(dataPath).removeRecursively();
+            writeTable("TOWARY", old, rows);
+            fileOptions = FL4_NOBOX | FL4_QUIET;
+            ib7seam::clearBoxes();
+            ib7seam::setDefault(IB7_YES);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::setenv("SUITE_KILL_POINT", point, 1);
+                ::setenv("SUITE_KILL_STOP", "1", 1);
+                killpoint::reload();
+                ::_exit(fl4repair(0, "TOWARY", f) == 100 ? 0 : 4);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+            ASSERT_TRUE(WIFSTOPPED(status)) << status;
+            ASSERT_FALSE(exists("TOWARY.DBF"));
+            fileOptions = 0;
+            // The repairer goes on once this workstation waits for it (at once when it
+            // does not wait).
+            std::atomic<bool> done{false};
+            std::thread letGo([&] {
+                while (!done && !waitingForTheExchange()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                ::kill(child, SIGCONT);
+            });
+            const bool found = r.run();
+            done = true;
+            letGo.join();
+            ::kill(child, SIGCONT);
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(found);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status; // the repair was done
+            EXPECT_FALSE(anyBoxHas("Przywróciłem pierwotną bazę z kopii"));
+            fl4closeAll();
+            EXPECT_EQ(rowsOf("TOWARY.DBF"), newRows);
+            EXPECT_FALSE(exists("TMP_REP.DBF"));
+            EXPECT_FALSE(exists("TMP_REP.FPT"));
         }
     sysclock::useRealTime();
 }

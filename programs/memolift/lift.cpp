@@ -2,7 +2,7 @@
 
 #include "programs/memolift/notes.h"
 
-#include "data/repairfiles.h"
+#include "platform/engine/repairfiles.h"
 
 #include "platform/system/sysclock.h"
 #include "platform/text/ini.h"

@@ -2,6 +2,7 @@
 
 #include "platform/engine/expr.h"
 #include "platform/engine/index.h"
+#include "platform/engine/repairfiles.h"
 #include "report/engine/report_lang.h"
 
 #include <dlfcn.h>
@@ -296,6 +297,15 @@ public:
         }
         const std::string file = withExtension(name, ".dbf");
         std::string path = findFile(m_db, file);
+        if (path.empty() && !m_db.empty()) {
+            // A table of the data folder whose rebuild was stopped between its steps waits
+            // as its backup: it is put back and read, never taken for missing (nor for a
+            // table of the same name in the local folder).
+            const std::string stem = file.substr(0, file.rfind('.'));
+            repairfiles::mend(QString::fromStdString(joinPath(m_db, std::string())), QString::fromStdString(stem),
+                              QStringLiteral("FPT"));
+            path = findFile(m_db, file);
+        }
         if (path.empty()) path = findFile(m_local, file);
         if (path.empty()) {
             if (error) *error = "brak tabeli " + name;

@@ -252,6 +252,26 @@ TEST_F(ReportEngine, OneDocumentGivesItsHeaderOnceAndOnlyItsLines)
     EXPECT_EQ(17, r);
 }
 
+// The documents table waiting as the backup of a rebuild stopped between the steps of its
+// exchange (the unfinished new table beside it): the report puts it back and prints every
+// document, as from the whole folder.
+TEST_F(ReportEngine, ATableWaitingAsTheBackupOfAStoppedRebuildPrints)
+{
+    const std::string report = folder.file("dok.vqr");
+    ASSERT_TRUE(documentsReport().save(report));
+    CReportEngine e;
+    folder.setUp(e);
+    e.SetFirstRecNo(0, "DOKUMENT");
+    const QStringList whole = generateText(e, folder, report);
+    const QString dane = QString::fromStdString(folder.data) + "/";
+    ASSERT_TRUE(QFile::copy(dane + "DOKUMENT.DBF", dane + "TMP_REP.DBF"));
+    ASSERT_TRUE(QFile::rename(dane + "DOKUMENT.DBF", dane + "DOKUMENT.BCK"));
+    EXPECT_EQ(generateText(e, folder, report), whole);
+    EXPECT_TRUE(QFile::exists(dane + "DOKUMENT.DBF"));
+    EXPECT_FALSE(QFile::exists(dane + "DOKUMENT.BCK"));
+    EXPECT_FALSE(QFile::exists(dane + "TMP_REP.DBF"));
+}
+
 TEST_F(ReportEngine, TheRangeLimitsTheWalkOfTheMainTable)
 {
     struct Case {

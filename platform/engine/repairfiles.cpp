@@ -1,7 +1,8 @@
-#include "data/repairfiles.h"
+#include "platform/engine/repairfiles.h"
 
 #include "platform/engine/engine.h"
 #include "platform/engine/format.h"
+#include "platform/engine/lock.h"
 #include "platform/text/winpath.h"
 
 #include <QFile>
@@ -28,6 +29,20 @@ bool isFile(const QString& path) { return QFileInfo(path).isFile(); }
 
 } // namespace
 
+ExchangeHold::ExchangeHold(const QString& tmpPath)
+{
+    if (tmpPath.isEmpty()) return;
+    fd_ = ::open(QFile::encodeName(tmpPath).constData(), O_RDWR | O_CLOEXEC);
+    // Another program putting a stopped rebuild right holds the byte for a moment.
+    if (fd_ >= 0 && engine::waitLock(fd_, kExchangeByte, 1, true) != 0) release();
+}
+
+void ExchangeHold::release()
+{
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
 bool placeNew(const QString& from, const QString& to)
 {
     const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
@@ -42,12 +57,27 @@ bool placeNew(const QString& from, const QString& to)
 Mended mend(const QString& folder, const QString& name, const QString& memoExtension, const QString& baseDir)
 {
     const auto at = [&](const QString& file) { return winpath::resolve(folder + file, baseDir); };
+    const QString tmp = at(QStringLiteral("TMP_REP.DBF"));
+    const QString tmpMemo = at(QStringLiteral("TMP_REP.") + memoExtension);
+    // A living rebuild in the middle of its exchange holds its new table's byte until the
+    // table is in its place: that is waited for (a few renames), and what is found then
+    // is whole or left by a rebuild that died. The byte stays held here while the files
+    // are put right, so that two programs never put the same backup back at once.
+    const ExchangeHold exchange(isFile(tmp) ? tmp : QString());
     const QString file = at(name + QStringLiteral(".DBF"));
     const QString memo = at(name + QLatin1Char('.') + memoExtension);
     const QString bck = at(name + QStringLiteral(".BCK"));
     const QString bct = at(name + QStringLiteral(".BCT"));
+    // The engine finds a table's memo beside the table's file under the same name: the
+    // memo put back takes the name the table is put back under (files named in other
+    // letters on disk come back under the name asked for).
+    const int dot = file.lastIndexOf(QLatin1Char('.'));
+    const bool smallExtension = dot >= 0 && dot + 1 < file.size() && file.at(dot + 1).isLower();
+    const QString memoBeside
+        = file.left(dot) + QLatin1Char('.') + (smallExtension ? memoExtension.toLower() : memoExtension.toUpper());
     Mended m;
     m.backup = bck;
+    m.unfinished = tmp;
     if (!isFile(file) && isFile(bck)) {
         // The memo that belongs to the backup: its own .BCT when it was moved, else the
         // one under the real name, unless the backup has no memo (then that one is the
@@ -60,15 +90,14 @@ Mended mend(const QString& folder, const QString& name, const QString& memoExten
         bool memoOk = true;
         if (isFile(bct)) {
             if (isFile(memo)) removeFile(memo);
-            memoOk = renameFile(bct, memo) == 0;
+            memoOk = renameFile(bct, memoBeside) == 0;
         } else if (!backupMemo && isFile(memo)) {
             removeFile(memo);
+        } else if (backupMemo && isFile(memo) && memo != memoBeside) {
+            memoOk = renameFile(memo, memoBeside) == 0;
         }
         m.restored = memoOk && placeNew(bck, file);
     }
-    const QString tmp = at(QStringLiteral("TMP_REP.DBF"));
-    const QString tmpMemo = at(QStringLiteral("TMP_REP.") + memoExtension);
-    m.unfinished = tmp;
     // A rebuild under way elsewhere holds the file open: the removal is refused then.
     if (isFile(tmp) && removeFile(tmp) == 0) {
         if (isFile(tmpMemo)) removeFile(tmpMemo);
