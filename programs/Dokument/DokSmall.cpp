@@ -8,11 +8,14 @@
 #include "data/BQ_FILE.h"
 #include "data/BQ_FMT.h"
 #include "data/CB_Z4FLD.h"
+#include "data/CB_Z4REC.h"
+#include "data/T3_DBF.h"
 #include "ui/MV_CR_KB.h"
 #include "ui/MV_FLH1.h"
 #include "ui/MV_FRM.h"
 #include "ui/MV_UTILS.h"
 #include "views/MV_C7.h"
+#include "views/MV_ENG7X.h"
 #include "views/MV_LL7.h"
 
 #include "platform/forms/screen.h"
@@ -484,6 +487,13 @@ Wplata::Wplata()
     };
     auto unloading = onUnload;
     onUnload = [this, unloading](int& cancel) {
+        // The paid field is read by the caller, never written to DOKUMENT: the edit its
+        // typing began is ended here, or the next payment window could not begin its own.
+        if (const dbHndl h = hDokument; h != 0) {
+            const std::int16_t state = c7editState(5, h, 0);
+            if (state == C7E_EXISTING) z4unlock(h);
+            if (state != 0) x7stopEdit(h);
+        }
         c7clearConnections(5);
         c7formUnload(*this);
         if (unloading) unloading(cancel);

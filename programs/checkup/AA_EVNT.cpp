@@ -236,7 +236,9 @@ std::int32_t chk4SettlementSums()
             for (std::int16_t rc = z4seek(hTowRoz, QStringLiteral("TrIDR"), key);
                  rc == 0 && z4keyValue(hTowRoz).startsWith(key); rc = z4skip(hTowRoz, 1)) {
                 const QString status = z4readStr(hTowRoz, field(hTowRoz, "STATUS"));
-                const Money value = pj4round(3, amount(hTowRoz, "ILOSC") * amount(hTowRoz, "CENA"));
+                // A settlement's line value is its product to the grosz with an exact half
+                // to the even grosz, as the settlement's window, printout and save take it.
+                const Money value = pj4round(0, amount(hTowRoz, "ILOSC") * amount(hTowRoz, "CENA"));
                 const auto slot = static_cast<std::int16_t>(z4readLong(hTowRoz, field(hTowRoz, "VAT")));
                 if (status.startsWith(QLatin1Char('F'))) {
                     netF += value;

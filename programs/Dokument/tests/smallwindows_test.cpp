@@ -108,8 +108,17 @@ TEST_F(DokSmallWindows, ThePaidAmountIsReadAsEveryCellReadsIt)
             EXPECT_TRUE(titles.isEmpty()) << titles.join('|').toStdString();
         }
     }
-    // A window left with Escape over a typed text keeps DOKUMENT marked in edit (as the
-    // payment test's Escape does); the mark is taken off for the tests that follow.
+    // A window closed over a typed text (Escape or OK) leaves DOKUMENT out of edit: the next
+    // payment window takes its typing.
+    fr7seam::step(QStringLiteral("Wplata type DbText(0) 5"));
+    fr7seam::step(QStringLiteral("Wplata key DbText(0) KEY_ESCAPE"));
+    EXPECT_EQ(Wplata_Show(toPay, false, paid), QStringLiteral("NO"));
+    EXPECT_FALSE(x7editing(hDokument));
+    fr7seam::step(QStringLiteral("Wplata type DbText(0) 8"));
+    fr7seam::step(QStringLiteral("Wplata key DbText(0) KEY_RETURN"));
+    EXPECT_EQ(Wplata_Show(toPay, false, paid), QStringLiteral("OK"));
+    EXPECT_EQ(paid, Money::fromText(u"8").value());
+    EXPECT_FALSE(x7editing(hDokument));
     x7stopEdit(hDokument);
 }
 

@@ -230,14 +230,18 @@ TEST_F(Checks, SupersededContractorsReferencesMoveToTheNewestVersion)
 TEST_F(Checks, SettlementSumsComeFromTheirFAndPLines)
 {
     const QString b = fl4.branchId;
-    // 000001: an F line of 1.5 x 3.33 (4.995, to the grosz 5.00), a P line of 2 x 4, an X line;
+    // 000001: F lines of 1.5 x 3.33 (4.995, to the grosz 5.00) and 0.5 x 2.01 (1.005, half to
+    // even 1.00, not 1.01), a P line of 2 x 4, an X line;
     // 000002: no lines, sums left over; 000003: right as it stands.
     const std::int32_t first = append(hRozlicz, {{"IDLAN", b}, {"IDR", QStringLiteral("000001")}, {"SUMBF", 1.0}});
     const std::int32_t empty = append(hRozlicz, {{"IDLAN", b}, {"IDR", QStringLiteral("000002")}, {"SUMNF", 3.0}});
     const std::int32_t right = append(hRozlicz, {{"IDLAN", b}, {"IDR", QStringLiteral("000003")}});
     for (const auto& [idr, lp, status, qty, price] :
          std::initializer_list<std::tuple<const char*, int, const char*, double, double>>{
-             {"000001", 1, "F", 1.5, 3.33}, {"000001", 2, "P", 2, 4}, {"000001", 3, "X", 10, 10}})
+             {"000001", 1, "F", 1.5, 3.33},
+             {"000001", 2, "P", 2, 4},
+             {"000001", 3, "X", 10, 10},
+             {"000001", 4, "F", 0.5, 2.01}})
         append(hTowRoz,
                {{"IDLAN", b},
                 {"IDR", QString::fromLatin1(idr)},
@@ -247,7 +251,7 @@ TEST_F(Checks, SettlementSumsComeFromTheirFAndPLines)
                 {"CENA", price},
                 {"VAT", 2}});
     EXPECT_EQ(chk4SettlementSums(), 2);
-    const Money f = Money::fromWhole(5), p = Money::fromWhole(8);
+    const Money f = Money::fromWhole(6), p = Money::fromWhole(8);
     z4go(hRozlicz, first);
     EXPECT_DOUBLE_EQ(z4readDouble(hRozlicz, z4fieldNumber(hRozlicz, "SUMNF")), f.toDouble());
     EXPECT_DOUBLE_EQ(z4readDouble(hRozlicz, z4fieldNumber(hRozlicz, "SUMBF")), vat4Calc(4, 2, f).toDouble());
