@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
@@ -19,10 +20,12 @@
 #include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QThread>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -759,6 +762,26 @@ void dropHiddenFocus(InfoBoxFrm& box)
     if (focused && !focused->isVisibleTo(box.window())) focused->clearFocus();
 }
 
+// Paints the progress box, which stays on the screen while its caller works on without letting
+// events run (a long check of the data): a window is painted only once the window system has shown it,
+// so the events of the window system alone run until then (no input, timers or sockets), within
+// a bound, and the whole box is painted now; an update later paints it again.
+void paintNow(InfoBoxFrm& box)
+{
+    QWidget* w = box.window();
+    QWindow* handle = w->windowHandle();
+    constexpr QEventLoop::ProcessEventsFlags only
+        = QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers;
+    QElapsedTimer waited;
+    waited.start();
+    QCoreApplication::processEvents(only); // a size given since it was shown, too
+    while (handle && !handle->isExposed() && waited.elapsed() < 500) {
+        QThread::msleep(2);
+        QCoreApplication::processEvents(only);
+    }
+    w->repaint();
+}
+
 } // namespace
 
 ib7Answer ib7box(ib7Flags flags, const QString& title, const QString& description, int width, int height)
@@ -973,6 +996,7 @@ void ib7progress(ib7Flags flags, const QString& title, const QString& descriptio
             box.iDesc->refresh();
         }
         box.iFlood->setFloodPercent(percent);
+        paintNow(box);
         if (seam().on) {
             ib7seam::Box b = describe(box, QStringLiteral("update"));
             b.percent = percent;
@@ -988,6 +1012,7 @@ void ib7progress(ib7Flags flags, const QString& title, const QString& descriptio
     else
         ib7box(flags | -11776, title, description, 5100, 2100);
     box.iFlood->setFloodPercent(percent);
+    if (box.visible()) paintNow(box);
 }
 
 void ib7close()

@@ -5,6 +5,8 @@
 
 #include "platform/forms/forms.h"
 
+#include <QWidget>
+
 #include <vector>
 
 using forms::Control;
@@ -79,6 +81,10 @@ void fi7build(Form& form)
 {
     Control* first = form.control(kIcon, 0);
     if (!first) return;
+    // A click on an icon acts on the control that has the focus, as the icon's key does. The pointer's
+    // click gives the focus to the first control up from the icon that takes it: the box holding the
+    // icons takes none, so the focus (and an open list bound to it) stays where the user left it.
+    if (Control* box = first->container(); box && box->widget()) box->widget()->setFocusPolicy(Qt::NoFocus);
     const IconList& l = list();
     const Control* last = nullptr; // the last shown icon
     for (int i = 0; i < int(l.entries.size()); ++i) {

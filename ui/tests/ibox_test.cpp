@@ -377,6 +377,25 @@ TEST_F(Ib7Test, ProgressIsClampedAndKeepsItsTitle)
     EXPECT_EQ(box.iDesc->caption(), QStringLiteral("Dokument 2 z 3"));
 }
 
+// A long run updates its progress box without letting events run between the steps: what the screen
+// holds after an update is the whole box painted, not a window left black around its texts.
+TEST_F(Ib7Test, ProgressBoxIsPaintedAtEveryUpdateWithoutEvents)
+{
+    ib7close();
+    ib7progress(112, QStringLiteral("Sprawdzanie tabel"), QStringLiteral("..."), 0);
+    InfoBoxFrm& box = ib7form();
+    ASSERT_TRUE(box.visible());
+    for (int percent : {30, 60}) {
+        ib7progress(112, QString(), QStringLiteral("Ilość poprawek: %1").arg(percent / 30), percent);
+        const QImage screen = forms::testing::screenImage(box);
+        ASSERT_FALSE(screen.isNull());
+        const QImage painted = forms::testing::renderedImage(box);
+        EXPECT_EQ(screen.size(), painted.size()) << percent;
+        EXPECT_TRUE(screen == painted) << percent;
+    }
+    ib7close();
+}
+
 TEST_F(Ib7Test, ScriptClicksCancelOnAModelessBox)
 {
     ib7seam::enable();

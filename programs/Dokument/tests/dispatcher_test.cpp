@@ -570,6 +570,31 @@ TEST_F(InvoiceRoad, PrintPanelPrintsTheDocumentPickedInTheList)
         EXPECT_TRUE(list->visible());
         if (++n == 1) forms::testing::saveScreenshot(w, QStringLiteral("dokument_list_after_print"));
     }
+    // The print icon clicked at its place, as the pointer gives it, with a row of the list pointed at: the
+    // click leaves the focus on the list, so the list stays and the panel prints its row, as F9 does.
+    {
+        const int row = rowOf(recs[1]);
+        for (int k = 0; k < list->rows() && list->row() != row; ++k) {
+            driver.keyCode(QStringLiteral("LibList"), 2, list->row() < row ? 40 : 38);
+            forms::testing::processEvents();
+        }
+        ASSERT_EQ(list->row(), row);
+        int icon = -1;
+        for (forms::Control* c : w.controlArray(QStringLiteral("FastIcon")))
+            if (c->visible() && c->tag().contains(QStringLiteral("=PRINT"))) icon = c->index();
+        ASSERT_GE(icon, 0);
+        const int before = int(pokes().size());
+        ib7seam::clearBoxes();
+        driver.clickAt(driver.placeOf(QStringLiteral("FastIcon"), icon));
+        forms::testing::processEvents();
+        EXPECT_TRUE(fnd__IsListShown());
+        driver.keyCode(QStringLiteral("PrintList"), -1, 13);
+        ASSERT_TRUE(pokesReach(before + 1))
+            << (ib7seam::boxes().empty() ? std::string() : ib7seam::boxes()[0].title.toStdString());
+        EXPECT_TRUE(pokes().back().startsWith(printed(recs[1])));
+        EXPECT_TRUE(ib7seam::boxes().empty());
+        EXPECT_TRUE(fnd__IsListShown());
+    }
     // The open document, with the other one current.
     ASSERT_EQ(app_LoadDok(recs[0]), 0);
     z4go(hDokument, recs[1]);
