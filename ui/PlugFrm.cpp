@@ -157,6 +157,13 @@ void PlugFrm::hotLineNotify()
         // user or the operation on the data files it announced does not go ahead without
         // this program, and the user is told which program kept it.
         g_suiteEnds = false;
+        // The suite manager went while the question stood (past its wait the user let it
+        // end without this program): no later login may find the program running in the
+        // name of the user who worked in it, so the end goes ahead.
+        if (!hotLineLinked_) {
+            appEnd();
+            return;
+        }
         plugTellEndKept();
     } else if (value == QLatin1String("ENDLESSON")) {
         fh7setPosX(0);
@@ -173,12 +180,18 @@ void PlugFrm::hotLineClosed()
     // as "THEEND", as a notification whose request fails does.
     if (!hotLineLinked_) return;
     hotLineLinked_ = false;
-    // A suite manager that ends after its broadcast was heard has been answered already.
-    if (HotLine->caption().trimmed().toUpper() == QLatin1String("THEEND")) return;
+    // The broadcast's closing question still stands: once it is answered the end goes
+    // ahead whatever the answer (hotLineNotify).
+    if (inHotLine_ || appEndCalled()) return;
+    // Its user may still save what he kept open (a settlement, a typed row); the program
+    // ends in any case: with the suite manager gone, the next login would find it running
+    // in the name of the user who worked in it. Kept earlier (its user cancelled the
+    // broadcast's end), it ends too.
     HotLine->setCaption(QStringLiteral("THEEND"));
     g_suiteEnds = true;
     evntS[0] = QStringLiteral("THEEND");
-    if (raiseEvent(EVNT_CLOSING, EVSRC_GENERAL, 0) == 0) appEnd();
+    (void)raiseEvent(EVNT_CLOSING, EVSRC_GENERAL, 0);
+    appEnd();
 }
 
 void PlugFrm::linkError(int error) { ib7note(QStringLiteral("LinkError: !\r\n") + dde::errorText(dde::Error(error))); }

@@ -159,9 +159,12 @@ int sh4linkedPrograms()
 bool sh4WaitForPrograms(int minMs)
 {
     const std::int64_t start = sysclock::tickMs();
-    if (minMs > 0) ut7waitEvents(minMs);
+    // The wait runs inside the press or the key that asked for the end (or the change of
+    // user): it hears the programs, not the user, whose clicks on the bar would start a
+    // program or a second end inside it. The question past its limit takes his answer.
+    if (minMs > 0) ut7waitForPeer(minMs);
     while (sh4linkedPrograms() > 0 && g_keptBy.isEmpty() && sysclock::tickMs() - start < kWaitLimitMs)
-        ut7waitEvents(20);
+        ut7waitForPeer(20);
     return sh4linkedPrograms() == 0 && g_keptBy.isEmpty();
 }
 

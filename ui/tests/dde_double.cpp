@@ -29,6 +29,8 @@
 //                        given several times answers them in turn, the last one staying;
 //                        an item not given is not answered
 //   SUITE_DOUBLE_REFUSE  how many closing questions (event 110) the program refuses
+//   SUITE_DOUBLE_ASKING  1: the first closing question stands (its box's own loop runs)
+//                        until the suite manager's HotLine is gone, then is answered
 //   SUITE_DOUBLE_GETUSER 1: a plain program fetches the current user at start, as the
 //                        suite's programs do; without one it records "NOUSER" and ends
 //                        at once (exit code 1), else it records "USER <login>"
@@ -66,6 +68,7 @@ namespace {
 
 QString g_name;
 int g_refuse = 0;
+int g_asking = 0;
 std::map<QString, QStringList> g_answers;
 
 void say(const QString& text)
@@ -183,6 +186,17 @@ void hook(int16& code, int16& source, int16& handle, int16& result)
     result = 0;
     if (code == EVNT_CLOSING) {
         say(QStringLiteral("EVENT 110"));
+        if (g_asking > 0) {
+            g_asking = 0;
+            QEventLoop box;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, &box, [&box] {
+                if (!plugFrm().hotLineLinked()) box.quit();
+            });
+            poll.start(20);
+            box.exec();
+            say(QStringLiteral("ANSWERED"));
+        }
         if (g_refuse > 0) {
             --g_refuse;
             result = 2;
@@ -235,6 +249,7 @@ int main(int argc, char** argv)
     forms::setLinkApplication(g_name);
     pl7setProgramFolder(self.absolutePath());
     g_refuse = qEnvironmentVariableIntValue("SUITE_DOUBLE_REFUSE");
+    g_asking = qEnvironmentVariableIntValue("SUITE_DOUBLE_ASKING");
     loadScript();
     // No box waits for a person; SUITE_IB7_LOG (read first) records them.
     if (!ib7seam::enabled()) ib7seam::enable();

@@ -92,6 +92,7 @@ protected:
         log_ = run_.filePath(QStringLiteral("doubles.log"));
         qputenv("SUITE_DOUBLE_LOG", QFile::encodeName(log_));
         qunsetenv("SUITE_DOUBLE_REFUSE");
+        qunsetenv("SUITE_DOUBLE_ASKING");
         resetProgramForTests();
         tim7resetForTests();
         fh7resetForTests();

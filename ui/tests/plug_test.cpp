@@ -172,6 +172,40 @@ TEST_F(Endpoint, KilledSuiteManagerCountsAsTheEnd)
     EXPECT_EQ(countLog(QStringLiteral("Kasa EVENT 110")), 1);
 }
 
+// A suite manager that goes while a program's user keeps it (he cancelled the end, or its
+// question still stands) never leaves the program running in that user's name for a later
+// login: the program ends whatever the answer, asked once more if it was kept already.
+TEST_F(Endpoint, AProgramKeptByItsUserEndsWhenTheSuiteManagerGoes)
+{
+    struct Road {
+        const char* name;
+        const char* refuse;
+        const char* asking;
+        int questions;
+    };
+    for (const Road& r : {Road{"kept before", "5", "0", 2}, Road{"question standing", "5", "1", 1}}) {
+        SCOPED_TRACE(r.name);
+        ddetest::killStartedDoubles(log_);
+        QFile::remove(log_);
+        QFile::remove(progs_.filePath(QStringLiteral("Solvshell")));
+        QFile::remove(progs_.filePath(QStringLiteral("Kasa")));
+        start(QStringLiteral("Solvshell"));
+        qputenv("SUITE_DOUBLE_REFUSE", r.refuse);
+        qputenv("SUITE_DOUBLE_ASKING", r.asking);
+        start(QStringLiteral("Kasa"), true);
+        EXPECT_EQ(ft7execute(QStringLiteral("Solvshell"), QStringLiteral("BROADCAST")), QStringLiteral("SENT"));
+        ASSERT_TRUE(waitLog(QStringLiteral("Kasa EVENT 110")));
+        if (r.questions == 2) ASSERT_TRUE(waitLog(QStringLiteral("Solvshell EVENT 130 ENDKEPT,Kasa")));
+        QString pid;
+        for (const QString& l : lines())
+            if (l.startsWith(QStringLiteral("Solvshell START "))) pid = l.section(' ', 2, 2);
+        ASSERT_FALSE(pid.isEmpty());
+        ::kill(pid_t(pid.toLongLong()), SIGKILL);
+        ASSERT_TRUE(waitLog(QStringLiteral("Kasa appEnd"))) << lines().join('\n').toStdString();
+        EXPECT_EQ(countLog(QStringLiteral("Kasa EVENT 110")), r.questions);
+    }
+}
+
 // --- Client operations ------------------------------------------------------------------
 
 TEST_F(Endpoint, ConnectStartsAProgramOnlyWhenTheFlagsSaySo)
