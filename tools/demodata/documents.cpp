@@ -576,12 +576,15 @@ int addHistory(const DocumentsInput& in, int size, int years, QStringList& messa
         return ok;
     };
 
-    // Each month size times the demo's usual documents.
+    // Each month size times the demo's usual documents, the last one ending on the history's
+    // last day: the days left over by the thirty-day months (five a year) are the quiet days
+    // after the opening stock, not a gap before the two months.
     UsualDocuments usual(m, p, in.warehouses, size);
     const int months = (first - last) / 30;
     for (int month = 0; month < months; ++month) {
-        usual.begin(month, first - 1 - month * 30, last);
-        int lastDay = first - 1 - month * 30;
+        const int start = last + (months - month) * 30 - 1;
+        usual.begin(month, start, last);
+        int lastDay = start;
         while (!usual.done()) {
             const int daysAgo = usual.nextDay();
             lastDay = daysAgo;

@@ -4,7 +4,8 @@
 # in order up to the open one), the diagnostics program's tests, run on a copy of each
 # (demosound), find nothing to correct, and every numbering gives each period's documents
 # 1, 2, 3, ... (numbers_check.py: the demo's numbers the engine's numbering gave, the year's
-# and its two months' the builder's).
+# and its two months' the builder's); the year runs on into the two months without a break
+# (days_check.py).
 #
 #   sound_test.sh <Solvsetup> <demodata> <demosound> <python3>
 set -euo pipefail
@@ -23,4 +24,5 @@ for years in 0 1; do
   "$builder" --check "$set/program"
   "$sound" "$set/program"
   "$python" "$here/numbers_check.py" "$set/DANE"
+  [ "$years" = 0 ] || "$python" "$here/days_check.py" "$set/DANE"
 done
