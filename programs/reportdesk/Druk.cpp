@@ -17,6 +17,36 @@ Druk* g_drukShown = nullptr;
 // The whole-number value of a field, as the window reads it.
 int fieldValue(const forms::TextBox* field) { return int(std::floor(ut7val(field->text()))); }
 
+// A print window's OK and "Anuluj": each hides the window and says which was chosen; Enter
+// is OK, Escape and the close box are "Anuluj".
+void wireOkCancel(forms::Form& f, forms::CommandButton* ok, forms::CommandButton* cancel, bool& confirmed)
+{
+    f.setKeyPreview(true);
+    ok->onClick = [&f, &confirmed] {
+        confirmed = true;
+        f.hide();
+    };
+    cancel->onClick = [&f, &confirmed] {
+        confirmed = false;
+        f.hide();
+    };
+    f.onKeyDown = [ok, cancel](int& keyCode, int& shift) {
+        (void)shift;
+        if (keyCode == forms::vbKey::Return) {
+            keyCode = 0;
+            ok->click();
+        } else if (keyCode == forms::vbKey::Escape) {
+            keyCode = 0;
+            cancel->click();
+        }
+    };
+    f.onQueryUnload = [cancel](int& cancelled, int mode) {
+        if (mode == forms::unloadMode::Code) return;
+        cancelled = 1;
+        cancel->click();
+    };
+}
+
 } // namespace
 
 Druk* drukShown() { return g_drukShown; }
@@ -58,31 +88,7 @@ Druk::Druk() : Form(QStringLiteral("Druk"))
     Anuluj->setCaption(QStringLiteral("Anuluj"));
     Anuluj->move(4080, 660, 1095, 375);
 
-    setKeyPreview(true);
-    OK->onClick = [this] {
-        confirmed_ = true;
-        hide();
-    };
-    Anuluj->onClick = [this] {
-        confirmed_ = false;
-        hide();
-    };
-    onKeyDown = [this](int& keyCode, int& shift) {
-        (void)shift;
-        if (keyCode == forms::vbKey::Return) {
-            keyCode = 0;
-            OK->click();
-        } else if (keyCode == forms::vbKey::Escape) {
-            keyCode = 0;
-            Anuluj->click();
-        }
-    };
-    onQueryUnload = [this](int& cancel, int mode) {
-        // The close box cancels, as "Anuluj" does.
-        if (mode == forms::unloadMode::Code) return;
-        cancel = 1;
-        Anuluj->click();
-    };
+    wireOkCancel(*this, OK, Anuluj, confirmed_);
     for (forms::TextBox* field : {Od, Do, Kopie}) field->onChange = [this, field] { fieldChanged(field); };
 }
 
@@ -159,30 +165,7 @@ DrukUst::DrukUst() : Form(QStringLiteral("DrukUst"))
     Anuluj = add<forms::CommandButton>(QStringLiteral("Anuluj"));
     Anuluj->setCaption(QStringLiteral("Anuluj"));
     Anuluj->move(5280, 660, 1095, 375);
-    setKeyPreview(true);
-    OK->onClick = [this] {
-        confirmed_ = true;
-        hide();
-    };
-    Anuluj->onClick = [this] {
-        confirmed_ = false;
-        hide();
-    };
-    onKeyDown = [this](int& keyCode, int& shift) {
-        (void)shift;
-        if (keyCode == forms::vbKey::Return) {
-            keyCode = 0;
-            OK->click();
-        } else if (keyCode == forms::vbKey::Escape) {
-            keyCode = 0;
-            Anuluj->click();
-        }
-    };
-    onQueryUnload = [this](int& cancel, int mode) {
-        if (mode == forms::unloadMode::Code) return;
-        cancel = 1;
-        Anuluj->click();
-    };
+    wireOkCancel(*this, OK, Anuluj, confirmed_);
 }
 
 int DrukUst::Pokaz()
