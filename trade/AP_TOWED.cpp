@@ -136,8 +136,7 @@ QString cellName(int field)
 // outside the money range is 0 with a beep.
 std::optional<Money> typedNumber(const QString& text, int field)
 {
-    g4holdEditor();
-    const std::optional<Money> v = z4typedNumber(text, cellName(field));
+    const std::optional<Money> v = g4typedNumber(text, cellName(field));
     if (!v) return std::nullopt;
     return Money::fromUnits(ut7checkMoney(v->units()));
 }

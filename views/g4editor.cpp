@@ -171,6 +171,12 @@ void g4holdEditor() { g_fullRepaint = true; }
 void g4releaseEditor() { g_fullRepaint = false; }
 bool g4editorHeld() { return g_fullRepaint; }
 
+std::optional<Money> g4typedNumber(const QString& text, const QString& where)
+{
+    g4holdEditor();
+    return z4typedNumber(text, where);
+}
+
 void g4edInstall()
 {
     G4Hooks& h = g4hooks();

@@ -15,8 +15,11 @@
 
 #include "views/MV_G4.h"
 
+#include "data/Money.h"
+
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace forms {
 class Control;
@@ -45,5 +48,9 @@ void g4repaintEditBand(forms::Grid& grid);
 void g4holdEditor();
 void g4releaseEditor();
 bool g4editorHeld();
+// A number typed into a grid's cell, read as every typed number is (z4typedNumber: a text that
+// is no number refused with the box naming `where`, no value); the full-repaint mark is set,
+// as the box may stand over the grid.
+std::optional<Money> g4typedNumber(const QString& text, const QString& where);
 
 void g4edResetForTests();

@@ -69,8 +69,7 @@ Money moneyOf(const QString& text) { return fm4typedNumber(text).value_or(Money(
 // An amount typed into a cell: refused with its box when it is no number.
 std::optional<Money> typedAmount(const QString& text, int field)
 {
-    g4holdEditor();
-    return z4typedNumber(text, field == F_KS_KWOTA ? QStringLiteral("KASA.KWOTA") : QStringLiteral("Pozostaje"));
+    return g4typedNumber(text, field == F_KS_KWOTA ? QStringLiteral("KASA.KWOTA") : QStringLiteral("Pozostaje"));
 }
 QString moneyText(Money m) { return fm4money(fmValue(m)); }
 int flagDigit(const QString& flags) { return db4digitValue(flags.left(1)); }

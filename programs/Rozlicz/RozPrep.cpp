@@ -247,8 +247,7 @@ std::int16_t validateQuantity()
 
 std::optional<Money> roz__TypedQty(const QString& text, int field)
 {
-    g4holdEditor();
-    return z4typedNumber(text, QStringLiteral("ROZTMP.") + dbFldName(hRozTmp, field).trimmed());
+    return g4typedNumber(text, QStringLiteral("ROZTMP.") + dbFldName(hRozTmp, field).trimmed());
 }
 
 Money roz__UnitRounded(Money q)

@@ -200,9 +200,8 @@ private:
 // refused with its box and the cell keeps its text (no value).
 std::optional<Money> takeMoney(int field, const QString& text)
 {
-    g4holdEditor();
     const std::optional<Money> m
-        = z4typedNumber(text, dbTableName(hKpir).trimmed() + QLatin1Char('.') + dbFldName(hKpir, field).trimmed());
+        = g4typedNumber(text, dbTableName(hKpir).trimmed() + QLatin1Char('.') + dbFldName(hKpir, field).trimmed());
     if (m) putMoney(field, *m);
     return m;
 }
