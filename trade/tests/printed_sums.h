@@ -48,8 +48,11 @@ inline PrintedLines linesOf(const QString& idlan, const QString& idf, const QStr
         ++lines.count;
         lines.byRate[int(number("VAT"))] += value;
         // A receipt line keeps its unit stock value in CENA (its EXVAL is what was issued
-        // from it since); an issue line in EXVAL.
-        lines.stock += (text("PM") == QLatin1String("+H") ? number("CENA") : number("EXVAL")) * number("ILOSC");
+        // from it since); an issue line in EXVAL. Each line's value to the grosz, as the
+        // document engine keeps it (the product to four places, an exact half of a grosz
+        // away from nought).
+        const double unit = text("PM") == QLatin1String("+H") ? number("CENA") : number("EXVAL");
+        lines.stock += vat4Round(moneyOf(unit) * moneyOf(number("ILOSC"))).toDouble();
     }
     return lines;
 }
