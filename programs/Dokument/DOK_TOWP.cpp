@@ -83,7 +83,7 @@ QString app_GoodsPanelText(const DokGoodsFacts& g)
         line(sp(13) + sp(6) + sp(12));
     else
         line(sp(13) + (g.perPack.isZero() ? QString() : qty(g.perPack, 0)).leftJustified(6) + sp(12)
-             + (g.weight.isZero() ? QString() : g.weight.toText()));
+             + (g.weight.isZero() ? QString() : fm4formatMask(g.weight, {})));
     line(sp(14) + g.barcode);
     line(sp(9) + g.location);
     QString stock;
@@ -315,7 +315,7 @@ void app_ShowSums()
     w.StawkiVat[0]->setCaption(rates.join(crlf));
     if (OpenDok.prof.weightView) {
         const Money m = dok__SumWaga();
-        w.c7Label[23]->setCaption(m.isZero() ? QString() : m.toText());
+        w.c7Label[23]->setCaption(m.isZero() ? QString() : fm4formatMask(m, {}));
     }
 }
 

@@ -388,21 +388,24 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
             {11800, 2200, gross ? "Cena brutto" : (d.prices == Prices::Purchase ? "Cena zakupu" : "Cena netto"),
              "{#NZŁ(Cena)}", kRight},
             {14000, 1400, "VAT", "{#VATSTR(TOW_DOK->VAT)}", kCentre},
-            {15400, 3600, gross ? "Wartość brutto" : "Wartość netto", "{#NZŁ(Cena*TOW_DOK->ILOSC)}", kRight},
+            {15400, 3600, gross ? "Wartość brutto" : "Wartość netto", "{#NZŁ(Wart)}", kRight},
         };
         // A line keeps its net price; the gross price typed is the gross of it, corrected
         // by the grosz the line's first flag digit notes (1 the typed price was above, 2
-        // below). Its value is added to the sums of its rate.
+        // below). Its value, rounded to the grosz once as the document keeps it, is printed
+        // and added to the sums of its rate.
         // A purchase price is the price of the goods item's last delivery line, which the
         // delivery's function leaves current in TOW_DOK (the lines printed are walked as
         // POZ); no delivery, no price.
         if (d.prices == Prices::Purchase)
             add += "; Vat = TOW_DOK->VAT; Ile = TOW_DOK->ILOSC; Dost = #TOW_LASTPZ(TOW_DOK->IDT);"
-                   " Cena = IIF(Dost > 0, @DELIVERY->CENA, 0); #VATCALC(1003,Vat,Cena,Ile)}";
+                   " Cena = IIF(Dost > 0, @DELIVERY->CENA, 0); Wart = #DOK_WARTOSC(Ile,Cena); #VATCALC(1003,Vat,Wart)}";
         else
             add += gross ? "; Cena = #VATCOUNTVAL(4,TOW_DOK->VAT,TOW_DOK->CENA) + 0.01 * #FLAG(TOW_DOK->FLAGS,1,1)"
-                           " - 0.01 * #FLAG(TOW_DOK->FLAGS,1,2); #VATCALC(1004,TOW_DOK->VAT,Cena,@QTY)}"
-                         : "; Cena = TOW_DOK->CENA; #VATCALC(1003,TOW_DOK->VAT,Cena,@QTY)}";
+                           " - 0.01 * #FLAG(TOW_DOK->FLAGS,1,2); Wart = #DOK_WARTOSC(TOW_DOK->ILOSC,Cena);"
+                           " #VATCALC(1004,TOW_DOK->VAT,@SIGNWart)}"
+                         : "; Cena = TOW_DOK->CENA; Wart = #DOK_WARTOSC(TOW_DOK->ILOSC,Cena);"
+                           " #VATCALC(1003,TOW_DOK->VAT,@SIGNWart)}";
     } else if (d.prices == Prices::Stock || d.prices == Prices::Book) {
         const bool book = d.prices == Prices::Book;
         const char* unit = (d.options & kReceipt) ? "TOW_DOK->CENA" : "TOW_DOK->EXVAL";
@@ -434,12 +437,12 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
     }
     if (d.options & kOrigin) columns[1].text = "{Stan}" + columns[1].text;
     headings(b, look, head, tableTop, columns);
+    // A correction's lines before it count with the opposite sign.
     add = replaced(replaced(add, "@STATE",
                             (d.options & kOrigin) ? "; Znak = IIF(TOW_DOK->IDLAN + TOW_DOK->IDF = Przed, 0 - 1, 1);"
                                                     " Stan = IIF(Znak < 0, \"(przed korektą) \", \"(po korekcie) \")"
                                                   : ""),
-                   "@QTY", (d.options & kOrigin) ? "Znak * TOW_DOK->ILOSC" : "TOW_DOK->ILOSC");
-    add = replaced(add, "@SIGN", (d.options & kOrigin) ? "Znak * " : "");
+                   "@SIGN", (d.options & kOrigin) ? "Znak * " : "");
     const char* lines = "TOW_DOK";
     if (d.prices == Prices::Purchase) {
         lines = "POZ";

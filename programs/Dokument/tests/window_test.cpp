@@ -389,6 +389,7 @@ TEST(DokGoodsPanel, TextsOfServiceStockAndMargin)
     k.unit = QStringLiteral("kg");
     k.decimals = 3;
     k.physical = *Money::fromText(u"2.5");
+    k.weight = *Money::fromText(u"0.125");
     k.available = *Money::fromText(u"1.25");
     k.history = k.physical;
     k.lastPurchase = true;
@@ -397,7 +398,7 @@ TEST(DokGoodsPanel, TextsOfServiceStockAndMargin)
     k.cena = Money::fromWhole(3);
     k.receiptOpen = true;
     t = app_GoodsPanelText(k);
-    for (const char* shown : {"2,500 (1,250)  kg", "0,750 kg", ",  marża 66,7%"})
+    for (const char* shown : {"2,500 (1,250)  kg", "0,125", "0,750 kg", ",  marża 66,7%"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(shown))) << shown << "\n" << t.toStdString();
     EXPECT_EQ(app_GoodsMargin(Money::fromWhole(100), *Money::fromText(u"100.5")), QStringLiteral("-0,5"));
 }
