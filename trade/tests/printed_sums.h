@@ -42,7 +42,8 @@ inline PrintedLines linesOf(const QString& idlan, const QString& idf, const QStr
     for (std::int32_t r = 1; r <= z4recCount(hTowDok); ++r) {
         if (z4go(hTowDok, r) != 0 || z4deleted(hTowDok) || text("IDLAN") != idlan) continue;
         const QString of = text("IDF");
-        const double value = number("CENA") * number("ILOSC");
+        // Each line's value to the grosz as the document engine keeps it.
+        const double value = vat4Round(moneyOf(number("CENA")) * moneyOf(number("ILOSC"))).toDouble();
         if (!corrected.isEmpty() && of == corrected) lines.byRate[int(number("VAT"))] -= value;
         if (of != idf) continue;
         ++lines.count;

@@ -300,8 +300,8 @@ enum : unsigned {
 // product to four places, then to the grosz with an exact half away from nought.
 const struct {
     double qty, price;
-    const char* shown;
-} kHalfGroszLines[] = {{0.5, 2.01, "2,01 1,01"}, {2.505, 1.99, "1,99 4,99"}, {0.005, 0.99, "0,99 0,01"}};
+    const char *priceShown, *value;
+} kHalfGroszLines[] = {{0.5, 2.01, "2,01", "1,01"}, {2.505, 1.99, "1,99", "4,99"}, {0.005, 0.99, "0,99", "0,01"}};
 
 struct DocCase {
     const char* file; // as the print slot (and its variant letter, its "t") names it
@@ -370,6 +370,7 @@ const DocCase kDocCases[] = {
     {"t_pp1t", "V", kDue, true},
     // Last, as it changes the lines of the demo's first transfer.
     {"t_mm1", "O", kStock | kHalves},
+    {"t_v1", "V", kRates | kSums | kHalves},
 };
 
 } // namespace
@@ -420,7 +421,7 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
                          {});
             z4go(hDokument, rec);
         }
-        QStringList halves; // the lines' unit values and values printed
+        QStringList halves; // each line's unit price, its VAT rate when printed, its value
         if (c.checks & kHalves) {
             for (std::int32_t r = 1; r <= z4recCount(hTowDok); ++r) {
                 if (z4go(hTowDok, r) != 0 || z4deleted(hTowDok) || text(hTowDok, "IDLAN") != idlan
@@ -433,7 +434,8 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
                 z4writeDouble(h.qty, hTowDok, z4fieldNumber(hTowDok, QStringLiteral("ILOSC")));
                 z4flushRec(hTowDok);
                 z4unlock(hTowDok);
-                halves << QString::fromLatin1(h.shown);
+                halves << QRegularExpression::escape(QString::fromLatin1(h.priceShown)) + QStringLiteral("( \\S+%)? ")
+                        + QRegularExpression::escape(QString::fromLatin1(h.value)) + QStringLiteral("( |$)");
             }
             ASSERT_GE(halves.size(), 2);
             z4go(hDokument, rec);
@@ -471,6 +473,20 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
             fl4close(hTowPz);
             hTowPz = 0;
             z4go(hDokument, rec);
+        }
+        // Lines of half a grosz on a priced document: the sums it keeps are those of its
+        // lines' values, as its save stores them.
+        if ((c.checks & kHalves) && (c.checks & kRates)) {
+            net = gross = 0;
+            for (const auto& [slot, n] : byRate) {
+                net += n;
+                gross += n + rounded(n * vat4Rate(std::int16_t(slot)).toDouble());
+            }
+            ASSERT_EQ(z4lock(hDokument, rec), 0);
+            z4writeDouble(net, hDokument, z4fieldNumber(hDokument, QStringLiteral("SNETTO")));
+            z4writeDouble(gross, hDokument, z4fieldNumber(hDokument, QStringLiteral("SBRUTTO")));
+            z4flushRec(hDokument);
+            z4unlock(hDokument);
         }
         const double stock = docLines.stock;
         const int lines = docLines.count;
@@ -548,7 +564,7 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
                 << stock << "\n"
                 << page.toStdString();
         for (const QString& line : halves)
-            EXPECT_TRUE(page.contains(line)) << line.toStdString() << "\n" << page.toStdString();
+            EXPECT_TRUE(page.contains(QRegularExpression(line))) << line.toStdString() << "\n" << page.toStdString();
         if (c.checks & kBook)
             EXPECT_TRUE(
                 page.contains(QStringLiteral("Wartość w cenach ewidencyjnych: ") + shown(moneyOf(rounded(book)))))
