@@ -427,12 +427,7 @@ void detailPrepend(const QString& part)
     if (g_trace) g_detail.prepend(part);
 }
 
-QString numText(Money v)
-{
-    QString t = v.toText();
-    t.replace(QLatin1Char('.'), fm4decimalSep.isNull() ? QChar(u',') : fm4decimalSep);
-    return t;
-}
+QString numText(Money v) { return fm4formatMask(v, {}); }
 
 // Prices with at least two decimals, as they are kept.
 QString priceText(Money v)

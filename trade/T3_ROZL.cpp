@@ -678,6 +678,12 @@ std::int16_t roz4LastTow(int flags, const QString& branchIn, std::int32_t goods)
 
 void roz4setOrderForTests(const QString& order) { g_order = order; }
 
+Money roz4LineNet(Money qty, Money price)
+{
+    const __int128 hundredths = money::divRoundHalfEven(__int128((qty * price).units()), Money::Scale / 100);
+    return Money::fromUnits(std::int64_t(hundredths * (Money::Scale / 100)));
+}
+
 void roz4resetForTests()
 {
     g_order.clear();

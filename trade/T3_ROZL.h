@@ -87,6 +87,12 @@ QString roz4RestText(const QString& branch, std::int32_t goods);
 // found, else the failed seek's result (-1 without a delivery).
 std::int16_t roz4LastTow(int flags, const QString& branch, std::int32_t goods);
 
+// The net value of a settlement's line: quantity x price to the hundredth, an exact half
+// to the even hundredth. Every figure of a settlement (its lines in the window, its sums
+// shown and stored, its printout, the check-up's sums and the supplier's document made
+// from it) is the sum of these values.
+Money roz4LineNet(Money qty, Money price);
+
 void roz4resetForTests();
 // Makes `order` current without the control record (windows shown in tests).
 void roz4setOrderForTests(const QString& order);

@@ -874,8 +874,8 @@ QString goodsStockText()
 {
     Money available, physical;
     tm4Stan(z4readStr(hTowHurt, F_TH_IDLAN), OpenDok.IDM, z4readStr(hTowHurt, F_TH_IDT).toInt(), available, physical);
-    QString t = physical.toText();
-    if (available != physical) t += QStringLiteral(" (") + available.toText() + QLatin1Char(')');
+    QString t = fm4formatMask(physical, {});
+    if (available != physical) t += QStringLiteral(" (") + fm4formatMask(available, {}) + QLatin1Char(')');
     return t;
 }
 

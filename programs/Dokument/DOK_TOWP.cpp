@@ -19,6 +19,7 @@
 #include "trade/T3_VAT.h"
 #include "trade/opendok.h"
 #include "data/T3_DBUTL.h"
+#include "data/T_PROJ.h"
 #include "data/dictionary.h"
 #include "platform/forms/grid.h"
 #include "platform/system/sysclock.h"
@@ -34,7 +35,6 @@
 
 #include <QDate>
 #include <QStringList>
-#include <QLocale>
 #include <algorithm>
 #include <cstdlib>
 
@@ -58,7 +58,8 @@ bool g_progress = false, g_infoWasVisible = false;
 
 QString sp(int n) { return QString(n, QLatin1Char(' ')); }
 QString moneyText(Money m) { return fm4money(fmValue(m)); }
-QString qty(Money m, int decimals) { return QLocale::c().toString(m.toDouble(), 'f', decimals); }
+// A quantity with its unit's decimals, as the document's lines show it.
+QString qty(Money m, int decimals) { return pj4moneyText(m, decimals); }
 const QString crlf = QStringLiteral("\r\n");
 } // namespace
 
@@ -66,13 +67,8 @@ QString app_GoodsMargin(Money cena, Money lastPrice)
 {
     if (cena.isZero()) return QString();
     const __int128 tenths = money::divRoundHalfEven(__int128(cena.units() - lastPrice.units()) * 1000, cena.units());
-    const long long t = static_cast<long long>(tenths);
-    QString text = QString::number(t / 10);
-    if (t % 10 != 0) {
-        if (t < 0 && t / 10 == 0) text = QStringLiteral("-0");
-        text += QLocale().decimalPoint() + QString::number(std::abs(t % 10));
-    }
-    return text;
+    // The percent to a tenth in the suite's number format ("12,5", "-0,5", "20").
+    return fm4displayNumber(Money::fromUnits(std::int64_t(tenths) * (Money::Scale / 10)));
 }
 
 QString app_GoodsPanelText(const DokGoodsFacts& g)
@@ -87,7 +83,7 @@ QString app_GoodsPanelText(const DokGoodsFacts& g)
         line(sp(13) + sp(6) + sp(12));
     else
         line(sp(13) + (g.perPack.isZero() ? QString() : qty(g.perPack, 0)).leftJustified(6) + sp(12)
-             + (g.weight.isZero() ? QString() : g.weight.toText()));
+             + (g.weight.isZero() ? QString() : fm4formatMask(g.weight, {})));
     line(sp(14) + g.barcode);
     line(sp(9) + g.location);
     QString stock;
@@ -319,7 +315,7 @@ void app_ShowSums()
     w.StawkiVat[0]->setCaption(rates.join(crlf));
     if (OpenDok.prof.weightView) {
         const Money m = dok__SumWaga();
-        w.c7Label[23]->setCaption(m.isZero() ? QString() : m.toText());
+        w.c7Label[23]->setCaption(m.isZero() ? QString() : fm4formatMask(m, {}));
     }
 }
 

@@ -29,7 +29,7 @@ struct DokGoodsFacts {
 // The value column of the goods panel.
 QString app_GoodsPanelText(const DokGoodsFacts& g);
 // The margin of a price over the last purchase price, in percent with one decimal at
-// most, as a number text ("20", "12.5").
+// most, in the suite's number format ("20", "12,5").
 QString app_GoodsMargin(Money cena, Money lastPrice);
 
 // The goods panel shows goods `goods` (-1000 empties it, below 1 the remembered item)

@@ -193,8 +193,8 @@ QString lineDescription()
     return optionalLine("NAZWA2", it.name2) + optionalLine("NUM2", it.number2) + QStringLiteral("Producent : ")
         + it.producer + kCrLf + QStringLiteral("Rok prod. : ") + it.year + kCrLf + QStringLiteral("Stawka Vat: ")
         + it.vatText + kCrLf + QStringLiteral("SWW       : ") + it.sww + kCrLf + QStringLiteral("Jednostka : ")
-        + it.unit + kCrLf + kCrLf + QStringLiteral("Importowana ilość   ") + it.quantity.toText().replace('.', ',')
-        + kCrLf + QStringLiteral("Importowana cena   ") + moneyText(it.price);
+        + it.unit + kCrLf + kCrLf + QStringLiteral("Importowana ilość   ") + fm4formatMask(it.quantity, {}) + kCrLf
+        + QStringLiteral("Importowana cena   ") + moneyText(it.price);
 }
 
 } // namespace

@@ -57,12 +57,7 @@ std::optional<Money> readValue(const QString& text) { return fm4typedNumber(text
 
 } // namespace
 
-QString rb4LocaleNumber(const Money& m)
-{
-    QString t = m.toText();
-    t.replace(QLatin1Char('.'), fm4decimalSep);
-    return t;
-}
+QString rb4LocaleNumber(const Money& m) { return fm4formatMask(m, {}); }
 
 Money rb4ReadMoney(const QString& text)
 {

@@ -7,6 +7,7 @@
 #include "programs/Rozlicz/rozfields.h"
 
 #include "trade/AP_ZAPIS.h"
+#include "trade/T3_ROZL.h"
 #include "trade/T_TRANS.h"
 #include "trade/dokfields.h"
 #include "data/killpoint.h"
@@ -117,13 +118,7 @@ std::int16_t roz__JournalEnd(bool ok)
     return ok ? ROZ_SAVED : ROZ_FAILED;
 }
 
-Money roz__HundredthsEven(Money x)
-{
-    const __int128 cents = money::divRoundHalfEven(__int128(x.units()), 100);
-    return Money::fromUnits(std::int64_t(cents * 100));
-}
-
-Money roz__LineNet(Money qty, Money price) { return roz__HundredthsEven(qty * price); }
+Money roz__LineNet(Money qty, Money price) { return roz4LineNet(qty, price); }
 
 bool roz__Saving() { return g_saving; }
 

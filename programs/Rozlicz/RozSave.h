@@ -106,11 +106,8 @@ bool roz__SupplierDocMade(const QString& status);
 QString roz__SupplierDocDoneText();
 // Whether settlement idr has a line of kind F with a positive quantity.
 bool roz__InvoicedLinesExist(const QString& branch, std::int32_t idr);
-// x rounded to hundredths, an exact half to the even hundredth.
-Money roz__HundredthsEven(Money x);
-// The net value of a settlement's line: quantity x price to the hundredth, an exact half
-// to the even one. Every figure of a settlement (its lines, its sums shown and stored,
-// its printout and the supplier's document made from it) is the sum of these values.
+// The net value of a settlement's line (roz4LineNet: quantity x price to the hundredth,
+// an exact half to the even one), of which every figure of a settlement is the sum.
 Money roz__LineNet(Money qty, Money price);
 
 // The supplier's latest settlement: the record of its highest IDR, 0 none.

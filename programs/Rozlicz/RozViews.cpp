@@ -175,12 +175,7 @@ int g_shownSet = 0;
 
 } // namespace
 
-QString roz__QtyText(Money q)
-{
-    QString t = q.toText();
-    if (fm4decimalSep != QLatin1Char('.')) t.replace(QLatin1Char('.'), fm4decimalSep);
-    return t;
-}
+QString roz__QtyText(Money q) { return fm4formatMask(q, {}); }
 
 Money roz__ReadMoney(dbHndl h, int field) { return Money::fromDouble(z4readDouble(h, field)).value_or(Money()); }
 

@@ -10,6 +10,7 @@
 #include "data/T3_DBF.h"
 #include "data/T_PROJ.h"
 #include "trade/T3_HIST.h"
+#include "trade/T3_ROZL.h"
 #include "trade/T3_VAT.h"
 #include "data/killpoint.h"
 #include "ui/MV_EVENT.h"
@@ -236,9 +237,8 @@ std::int32_t chk4SettlementSums()
             for (std::int16_t rc = z4seek(hTowRoz, QStringLiteral("TrIDR"), key);
                  rc == 0 && z4keyValue(hTowRoz).startsWith(key); rc = z4skip(hTowRoz, 1)) {
                 const QString status = z4readStr(hTowRoz, field(hTowRoz, "STATUS"));
-                // A settlement's line value is its product to the grosz with an exact half
-                // to the even grosz, as the settlement's window, printout and save take it.
-                const Money value = pj4round(0, amount(hTowRoz, "ILOSC") * amount(hTowRoz, "CENA"));
+                // A settlement's line value, as the settlement's window, printout and save take it.
+                const Money value = roz4LineNet(amount(hTowRoz, "ILOSC"), amount(hTowRoz, "CENA"));
                 const auto slot = static_cast<std::int16_t>(z4readLong(hTowRoz, field(hTowRoz, "VAT")));
                 if (status.startsWith(QLatin1Char('F'))) {
                     netF += value;

@@ -16,6 +16,7 @@
 #include "data/T_PROJ.h"
 #include "data/dictionary.h"
 #include "trade/T3_FIRMY.h"
+#include "trade/T3_ROZL.h"
 #include "trade/T3_VAT.h"
 
 #include "platform/text/cp1250.h"
@@ -199,6 +200,17 @@ QString vatCount(const QString& request, bool plain)
     return vatAnswer(mode != 0 ? vat4Calc(mode, slot, amount) : amount, plain);
 }
 
+// The value of a line of quantity (argument 1) at a price (argument 2) in the plain form,
+// rounded once to the grosz by its table's rule: a document's line an exact half away
+// from nought, as the document engine keeps it; a settlement's an exact half to the even
+// grosz. A printout's sums add these values, as the window and the stored sums do.
+QString lineValue(const QString& request, bool settlement)
+{
+    rp4setResultType(RP4_MONEY);
+    const Money qty = ab4money(ab4normalised(request, 1)), price = ab4money(ab4normalised(request, 2));
+    return rp4plain((settlement ? roz4LineNet(qty, price) : vat4Round(qty * price)).toDouble());
+}
+
 // The dictionary functions: the group of the code and, for a code with "*", SLOWNIK put
 // back as it was after the lookup.
 template <class F> QString dictionary(const QString& request, F lookup)
@@ -314,6 +326,7 @@ QString ab4dok(const QString& name, const QString& request)
         return df4kindText(rp4arg(request, 1), 1);
     if (name == QLatin1String("#DOK_SUM")) return documentSums(request);
     if (name == QLatin1String("#DOKS_WARTOSCI")) return documentValues(request);
+    if (name == QLatin1String("#DOK_WARTOSC")) return lineValue(request, false);
     return QString();
 }
 
@@ -381,6 +394,8 @@ bool ab4named(const QString& name, const QString& request, QString* answer)
         out = vatCalc(request, is("#VATCALCVAL"));
     } else if (is("#VATCOUNT", "#VATCOUNTVAL")) {
         out = vatCount(request, is("#VATCOUNTVAL"));
+    } else if (is("#ROZ_WARTOSC")) {
+        out = lineValue(request, true);
     } else if (is("#GETTOWRANGE")) {
         if (const dbHndl dok = ab4borrowed("DOKUMENT"))
             out = dbf4keyTDokIdf(ab4read(dok, "IDLAN"), ab4idField(dok, "IDF"), 0, QString());

@@ -2,7 +2,9 @@
 // The commercial report functions of documents, positioning, the dictionary and VAT: the
 // document family (the "#DOK..." names with "#FAK_NAZWAS" and "#FAK_NAZWA1") and the named
 // functions ("#FIRMA", "#FAK_...", "#SEEK...", "#GETBANK", "#TX_...", "#VAT...",
-// "#GETTOWRANGE", "#FLAG"). They read the tables borrowed from the report engine.
+// "#GETTOWRANGE", "#FLAG", and "#ROZ_WARTOSC" and "#DOK_WARTOSC", a settlement's and a
+// document's line value by its rounding). They read the tables borrowed from the report
+// engine.
 
 #include "data/BQ_DBLIST.h"
 #include "data/Money.h"

@@ -31,6 +31,7 @@
 #include "trade/TowInfo.h"
 #include "trade/warehouse_services.h"
 
+#include "data/BQ_FMT.h"
 #include "data/BQ_FILE.h"
 #include "data/CB_ENGINE.h"
 #include "data/CB_Z4FLD.h"
@@ -177,8 +178,8 @@ void tw_UpdateState(std::int32_t goods)
         chk4Rezerwacja(branch, idm, goods);
         if (kept != history || history != lots || kept < Money())
             report += QStringLiteral("mag. ") + QString::number(number) + QStringLiteral(" (Tm/Hi/HiAct)   ")
-                + kept.toText() + QStringLiteral(" / ") + history.toText() + QStringLiteral(" / ") + lots.toText()
-                + QStringLiteral("\r\n");
+                + fm4formatMask(kept, {}) + QStringLiteral(" / ") + fm4formatMask(history, {}) + QStringLiteral(" / ")
+                + fm4formatMask(lots, {}) + QStringLiteral("\r\n");
     }
     ib7close();
     if (report.isEmpty()) return;

@@ -235,7 +235,7 @@ QString tw_MarginText(double wholesale, double retail)
     if (retail < 0) retail = fm4typedNumber(g4getCell(twGoodsTable, F_CENADET)).value_or(Money()).toDouble();
     if (wholesale <= 0 || retail <= 0) return QString();
     const double pct = std::round((1 - wholesale / retail) * 10000) / 100;
-    return QString::number(pct, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')) + QLatin1Char('%');
+    return fm4formatMask(Money::fromDouble(pct).value_or(Money()), u"0.00") + QLatin1Char('%');
 }
 
 bool tw_PickedListShown()
@@ -288,7 +288,7 @@ QString tw_VirtualRead(int field)
         case F_LISTQTY:
             if (tw_PickedListShown()) {
                 const Money v = Money::fromDouble(z4readDouble(hThTmp, field == F_LISTPRICE ? 7 : 6)).value_or(Money());
-                text = field == F_LISTPRICE ? moneyText(v) : v.toText();
+                text = field == F_LISTPRICE ? moneyText(v) : fm4formatMask(v, {});
             }
             break;
         case F_COMPUTED: text = tw_ComputedText(); break;
@@ -568,7 +568,7 @@ QString receiptMargin(const QString& text)
     const __int128 hundredths = money::divRoundHalfEven(m.units(), Money::Scale / 100);
     m = Money::fromUnits(std::int64_t(hundredths) * (Money::Scale / 100));
     if (m >= Money::fromWhole(100)) m = Money::fromWhole(99);
-    return m.toText().replace(QLatin1Char('.'), QLatin1Char(','));
+    return fm4formatMask(m, {});
 }
 
 std::int16_t barCode(const QString& text)
@@ -701,7 +701,7 @@ std::int16_t listValue(int field, const QString& text)
         return 2;
     }
     const Money v = typedAmount(text, true);
-    evntS[1] = field == F_LISTPRICE ? moneyText(v) : v.toText();
+    evntS[1] = field == F_LISTPRICE ? moneyText(v) : fm4formatMask(v, {});
     return 2;
 }
 
@@ -724,7 +724,7 @@ std::int16_t retailFromMargin(const QString& text)
     const Money retail = Money::fromUnits(std::int64_t(hundredths) * (Money::Scale / 100));
     g4setCell(moneyText(retail), twGoodsTable, F_CENADET);
     g4setCell(moneyText(vat4Calc(4, rowVatSlot(), retail)), twGoodsTable, F_CENADETB);
-    evntS[1] = p.toText().replace(QLatin1Char('.'), QLatin1Char(',')) + QLatin1Char('%');
+    evntS[1] = fm4formatMask(p, {}) + QLatin1Char('%');
     return 2;
 }
 

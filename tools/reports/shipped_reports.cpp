@@ -158,28 +158,50 @@ void signatures(ReportBuilder& b, const Look& look, int band, long top, const ch
 }
 
 // The VAT by rate of the lines summed by #VATCALC (rows of the rates used) and their total.
-void vatTable(ReportBuilder& b, const Look& look, int band, long top)
+// The figures of a VAT table: the net, VAT and gross of rate slot 1 to 5 and of all rates,
+// as expressions of the report language.
+struct VatFigures {
+    std::string (*net)(int slot);
+    std::string (*vat)(int slot);
+    std::string (*gross)(int slot);
+    const char* netTotal;
+    const char* vatTotal;
+    const char* grossTotal;
+};
+
+// A document's: the VAT accumulator's, the VAT of each rate from the net of its lines.
+const VatFigures kAccumulated = {
+    [](int slot) { return "#VATCALCVAL(" + std::to_string(slot) + ")"; },
+    [](int slot) { return "#VATCALCVAL(" + std::to_string(32 + slot) + ")"; },
+    [](int slot) { return "#VATCALCVAL(" + std::to_string(16 + slot) + ")"; },
+    "#VATCALCVAL(1012)",
+    "#VATCALCVAL(1013)",
+    "#VATCALCVAL(1011)",
+};
+
+void vatTable(ReportBuilder& b, const Look& look, int band, long top, const VatFigures& f = kAccumulated)
 {
     const long vat[] = {9000, 11500, 14000, 16500};
     const char* heads[] = {"Stawka VAT", "Netto", "VAT", "Brutto"};
     for (int c = 0; c < 4; ++c) b.cell(band, vat[c], top, 2500, 500, heads[c], look.style(8, true, kCentre, true));
     for (int slot = 1; slot <= 5; ++slot) {
         // A rate the lines used has a gross sum (compared as money texts).
-        const std::string used = "#NZŁ(#VATCALCVAL(" + std::to_string(16 + slot) + ")) <> #NZŁ(0)";
+        const std::string used = "#NZŁ(" + f.gross(slot) + ") <> #NZŁ(0)";
         const std::string cells[] = {
             "{IIF(" + used + ", #VATSTR(" + std::to_string(slot) + "), \"\")}",
-            "{IIF(" + used + ", #NZŁ(#VATCALCVAL(" + std::to_string(slot) + ")), \"\")}",
-            "{IIF(" + used + ", #NZŁ(#VATCALCVAL(" + std::to_string(32 + slot) + ")), \"\")}",
-            "{IIF(" + used + ", #NZŁ(#VATCALCVAL(" + std::to_string(16 + slot) + ")), \"\")}",
+            "{IIF(" + used + ", #NZŁ(" + f.net(slot) + "), \"\")}",
+            "{IIF(" + used + ", #NZŁ(" + f.vat(slot) + "), \"\")}",
+            "{IIF(" + used + ", #NZŁ(" + f.gross(slot) + "), \"\")}",
         };
         for (int c = 0; c < 4; ++c)
             b.cell(band, vat[c], top + 500 + (slot - 1) * 400, 2500, 400, cells[c].c_str(),
                    look.style(8, false, c ? kRight : kCentre));
     }
-    const char* totals[]
-        = {"Razem", "{#NZŁ(#VATCALCVAL(1012))}", "{#NZŁ(#VATCALCVAL(1013))}", "{#NZŁ(#VATCALCVAL(1011))}"};
+    const std::string totals[]
+        = {"Razem", std::string("{#NZŁ(") + f.netTotal + ")}", std::string("{#NZŁ(") + f.vatTotal + ")}",
+           std::string("{#NZŁ(") + f.grossTotal + ")}"};
     for (int c = 0; c < 4; ++c)
-        b.cell(band, vat[c], top + 2500, 2500, 500, totals[c], look.style(8, true, c ? kRight : kCentre, true));
+        b.cell(band, vat[c], top + 2500, 2500, 500, totals[c].c_str(), look.style(8, true, c ? kRight : kCentre, true));
 }
 
 // --- The documents program's documents -------------------------------------------------
@@ -366,21 +388,24 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
             {11800, 2200, gross ? "Cena brutto" : (d.prices == Prices::Purchase ? "Cena zakupu" : "Cena netto"),
              "{#NZŁ(Cena)}", kRight},
             {14000, 1400, "VAT", "{#VATSTR(TOW_DOK->VAT)}", kCentre},
-            {15400, 3600, gross ? "Wartość brutto" : "Wartość netto", "{#NZŁ(Cena*TOW_DOK->ILOSC)}", kRight},
+            {15400, 3600, gross ? "Wartość brutto" : "Wartość netto", "{#NZŁ(Wart)}", kRight},
         };
         // A line keeps its net price; the gross price typed is the gross of it, corrected
         // by the grosz the line's first flag digit notes (1 the typed price was above, 2
-        // below). Its value is added to the sums of its rate.
+        // below). Its value, rounded to the grosz once as the document keeps it, is printed
+        // and added to the sums of its rate.
         // A purchase price is the price of the goods item's last delivery line, which the
         // delivery's function leaves current in TOW_DOK (the lines printed are walked as
         // POZ); no delivery, no price.
         if (d.prices == Prices::Purchase)
             add += "; Vat = TOW_DOK->VAT; Ile = TOW_DOK->ILOSC; Dost = #TOW_LASTPZ(TOW_DOK->IDT);"
-                   " Cena = IIF(Dost > 0, @DELIVERY->CENA, 0); #VATCALC(1003,Vat,Cena,Ile)}";
+                   " Cena = IIF(Dost > 0, @DELIVERY->CENA, 0); Wart = #DOK_WARTOSC(Ile,Cena); #VATCALC(1003,Vat,Wart)}";
         else
             add += gross ? "; Cena = #VATCOUNTVAL(4,TOW_DOK->VAT,TOW_DOK->CENA) + 0.01 * #FLAG(TOW_DOK->FLAGS,1,1)"
-                           " - 0.01 * #FLAG(TOW_DOK->FLAGS,1,2); #VATCALC(1004,TOW_DOK->VAT,Cena,@QTY)}"
-                         : "; Cena = TOW_DOK->CENA; #VATCALC(1003,TOW_DOK->VAT,Cena,@QTY)}";
+                           " - 0.01 * #FLAG(TOW_DOK->FLAGS,1,2); Wart = #DOK_WARTOSC(TOW_DOK->ILOSC,Cena);"
+                           " #VATCALC(1004,TOW_DOK->VAT,@SIGNWart)}"
+                         : "; Cena = TOW_DOK->CENA; Wart = #DOK_WARTOSC(TOW_DOK->ILOSC,Cena);"
+                           " #VATCALC(1003,TOW_DOK->VAT,@SIGNWart)}";
     } else if (d.prices == Prices::Stock || d.prices == Prices::Book) {
         const bool book = d.prices == Prices::Book;
         const char* unit = (d.options & kReceipt) ? "TOW_DOK->CENA" : "TOW_DOK->EXVAL";
@@ -391,14 +416,15 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
             {11000, 1700, "Ilość", "{#FNUM(TOW_DOK->ILOSC,1)}", kRight},
             {12700, 1100, "j.m.", "{#TX_GETTEXT(J,TOW_HURT->JEDNOSTKA)}", kCentre},
             {13800, 2200, "Cena ewid.", book ? "{#NZŁ(Cena)}" : "{#NZŁ(" + std::string(unit) + ")}", kRight},
-            {16000, 3000, "Wartość",
-             book ? "{#NZŁ(Cena*TOW_DOK->ILOSC)}" : "{#NZŁ(" + std::string(unit) + "*TOW_DOK->ILOSC)}", kRight},
+            {16000, 3000, "Wartość", "{#NZŁ(Wart)}", kRight},
         };
         // The book price: the stock's value over its quantity, as the stock history values
-        // the goods item's lots in the warehouse (NTAB 1 and 2).
+        // the goods item's lots in the warehouse (NTAB 1 and 2). Each line's value is rounded
+        // to the grosz once, as the document keeps it, and the sum adds the values printed.
         add += book ? "; #TOW_WART(DOKUMENT->IDM,TOW_DOK->IDT,\"\",1);"
-                      " Cena = IIF(NTAB(1) > 0, NTAB(2) / NTAB(1), 0); Suma = Suma + Cena*@QTY}"
-                    : "; Suma = Suma + " + std::string(unit) + "*@QTY}";
+                      " Cena = IIF(NTAB(1) > 0, NTAB(2) / NTAB(1), 0); Wart = #DOK_WARTOSC(TOW_DOK->ILOSC,Cena);"
+                      " Suma = Suma + @SIGNWart}"
+                    : "; Wart = #DOK_WARTOSC(TOW_DOK->ILOSC," + std::string(unit) + "); Suma = Suma + @SIGNWart}";
     } else {
         columns = {
             {0, 800, "Lp.", "{Lp}", kRight},
@@ -411,11 +437,12 @@ bool writeDocument(const std::string& folder, const DocumentLayout& d)
     }
     if (d.options & kOrigin) columns[1].text = "{Stan}" + columns[1].text;
     headings(b, look, head, tableTop, columns);
+    // A correction's lines before it count with the opposite sign.
     add = replaced(replaced(add, "@STATE",
                             (d.options & kOrigin) ? "; Znak = IIF(TOW_DOK->IDLAN + TOW_DOK->IDF = Przed, 0 - 1, 1);"
                                                     " Stan = IIF(Znak < 0, \"(przed korektą) \", \"(po korekcie) \")"
                                                   : ""),
-                   "@QTY", (d.options & kOrigin) ? "Znak * TOW_DOK->ILOSC" : "TOW_DOK->ILOSC");
+                   "@SIGN", (d.options & kOrigin) ? "Znak * " : "");
     const char* lines = "TOW_DOK";
     if (d.prices == Prices::Purchase) {
         lines = "POZ";
@@ -797,9 +824,10 @@ bool writeSettlement(const std::string& folder, bool invoiced, bool text)
     b.table("TOW_HURT", "TOW_HURT.DBF").table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF");
     b.table("SLOWNIK", "SLOWNIK.DBF");
     // A correction (its IDR2 names the settlement it corrects) says so in its heading.
-    const int head = b.band(3, 5800, "ROZLICZ",
-                            "{#FIRMA; #SEEKDK(ROZLICZ->IDD,\"\"); #VATCALC(1002); Lp = 0; Netto = 0; Brutto = 0;"
-                            " Korygowane = \"\"}");
+    std::string start = "{#FIRMA; #SEEKDK(ROZLICZ->IDD,\"\"); Lp = 0; Netto = 0; Vat = 0; Korygowane = \"\"";
+    for (int slot = 1; slot <= 5; ++slot)
+        start += "; N" + std::to_string(slot) + " = 0; V" + std::to_string(slot) + " = 0";
+    const int head = b.band(3, 5800, "ROZLICZ", (start + "}").c_str());
     b.cell(head, 0, 0, kWidth, 900,
            "{IIF(ROZLICZ->IDR2 > \"000000\", \"KOREKTA ROZLICZENIA\", \"ROZLICZENIE\")} nr {TRIM(ROZLICZ->NUMER)}",
            look.style(16, true));
@@ -816,24 +844,38 @@ bool writeSettlement(const std::string& folder, bool invoiced, bool text)
         {10900, 1700, "Rozlicz.", "{#FNUM(TOW_ROZ->ILOSC,1)}", kRight},
         {12600, 2100, "Cena", "{#NZŁ(TOW_ROZ->CENA)}", kRight},
         {14700, 1200, "VAT", "{#VATSTR(TOW_ROZ->VAT)}", kCentre},
-        {15900, 3100, "Wartość", "{#NZŁ(TOW_ROZ->CENA*TOW_ROZ->ILOSC)}", kRight},
+        {15900, 3100, "Wartość", "{#NZŁ(Wart)}", kRight},
     };
     headings(b, look, head, 5200, columns);
     const std::string status = invoiced ? "TOW_ROZ->STATUS >= \"F\" .AND. TOW_ROZ->STATUS < \"G\""
                                         : "TOW_ROZ->STATUS >= \"P\" .AND. TOW_ROZ->STATUS < \"Q\"";
-    // A line of the status counts: its net value and its gross (each line's own, as the
-    // settlements program sums them) and its value in the sums of its rate.
-    const std::string add = "{Jest = IIF(" + status + ", 1, 0); Lp = Lp + Jest; #SEEKTH(TOW_ROZ->IDT);"
-        + " Netto = Netto + Jest * TOW_ROZ->CENA * TOW_ROZ->ILOSC;"
-        + " Brutto = Brutto + Jest * #VATCOUNTVAL(4,TOW_ROZ->VAT,TOW_ROZ->CENA * TOW_ROZ->ILOSC);"
-        + " #VATCALC(1003,TOW_ROZ->VAT,TOW_ROZ->CENA,Jest * TOW_ROZ->ILOSC)}";
+    // A line of the status counts: its net value (to the grosz as the settlements program
+    // rounds it) and its VAT (of that value, as the program's line shows it) are added to
+    // the sums of its rate and of all rates, so that the table's gross total is the gross
+    // the settlement stores.
+    std::string add = "{Jest = IIF(" + status + ", 1, 0); Lp = Lp + Jest; #SEEKTH(TOW_ROZ->IDT);"
+        + " Wart = #ROZ_WARTOSC(TOW_ROZ->ILOSC,TOW_ROZ->CENA); Podatek = Jest * #VATCOUNTVAL(1,TOW_ROZ->VAT,Wart);"
+        + " Netto = Netto + Jest * Wart; Vat = Vat + Podatek";
+    for (int slot = 1; slot <= 5; ++slot) {
+        const std::string n = std::to_string(slot), of = "IIF(TOW_ROZ->VAT = " + n + ", ";
+        add += "; N" + n + " = N" + n + " + " + of + "Jest * Wart, 0); V" + n + " = V" + n + " + " + of + "Podatek, 0)";
+    }
+    add += "}";
     rowWhere(b, look, b.band(3, 0, "TOW_ROZ", add.c_str()), columns, status);
     b.band(3, 0, "KOREKTA",
            "{Korygowane = \"Koryguje rozliczenie: \" + TRIM(KOREKTA->NUMER) + \" z dnia \" + #WINDATE(KOREKTA->DATA)}");
     const int foot = b.band(7, invoiced ? 6600 : 3400);
     long y = 300;
     if (invoiced) {
-        vatTable(b, look, foot, y);
+        const VatFigures ofLines = {
+            [](int slot) { return "N" + std::to_string(slot); },
+            [](int slot) { return "V" + std::to_string(slot); },
+            [](int slot) { return "N" + std::to_string(slot) + " + V" + std::to_string(slot); },
+            "Netto",
+            "Vat",
+            "Netto + Vat",
+        };
+        vatTable(b, look, foot, y, ofLines);
         y += 3200;
         // The settlement's own sums, which the settlements program stores from the lines'
         // rounded values, so that the printout says what the window and the table say.
@@ -963,13 +1005,13 @@ bool writeGoodsList(const std::string& folder, bool prices, bool text)
             {10600, 2200, "Stan", "{#FNUM(Ile,1)}", kRight},
             {12800, 1100, "j.m.", "{#TX_GETTEXT(J,TOW_HURT->JEDNOSTKA)}", kCentre},
             {13900, 2300, "Cena sprzed. netto", "{#NZŁ(TOW_HURT->CENA)}", kRight},
-            {16200, 2800, "Wartość netto", "{#NZŁ(TOW_HURT->CENA*Ile)}", kRight},
+            {16200, 2800, "Wartość netto", "{#NZŁ(Wart)}", kRight},
         };
         // A goods item the stock is not kept for has none (its stock answer is empty). Each
-        // line's value to the grosz as its column shows it, so that the total is the sum of
-        // the values printed.
+        // line's value to the grosz as a document's line is rounded, so that the total is the
+        // sum of the values printed.
         add += "; Ile = IIF(Jest .OR. Idm = \"0\", #TOW_STAN(Idm,TOW_HURT->IDT), 0);"
-               " Suma = Suma + #VATCOUNTVAL(0,TOW_HURT->VAT,TOW_HURT->CENA,Ile)}";
+               " Wart = #DOK_WARTOSC(Ile,TOW_HURT->CENA); Suma = Suma + Wart}";
     }
     headings(b, look, head, prices ? 2100 : 2600, columns, !text);
     listRow(b, look, b.band(3, 0, "LISTA", add.c_str()), columns);

@@ -42,14 +42,18 @@ inline PrintedLines linesOf(const QString& idlan, const QString& idf, const QStr
     for (std::int32_t r = 1; r <= z4recCount(hTowDok); ++r) {
         if (z4go(hTowDok, r) != 0 || z4deleted(hTowDok) || text("IDLAN") != idlan) continue;
         const QString of = text("IDF");
-        const double value = number("CENA") * number("ILOSC");
+        // Each line's value to the grosz as the document engine keeps it.
+        const double value = vat4Round(moneyOf(number("CENA")) * moneyOf(number("ILOSC"))).toDouble();
         if (!corrected.isEmpty() && of == corrected) lines.byRate[int(number("VAT"))] -= value;
         if (of != idf) continue;
         ++lines.count;
         lines.byRate[int(number("VAT"))] += value;
         // A receipt line keeps its unit stock value in CENA (its EXVAL is what was issued
-        // from it since); an issue line in EXVAL.
-        lines.stock += (text("PM") == QLatin1String("+H") ? number("CENA") : number("EXVAL")) * number("ILOSC");
+        // from it since); an issue line in EXVAL. Each line's value to the grosz, as the
+        // document engine keeps it (the product to four places, an exact half of a grosz
+        // away from nought).
+        const double unit = text("PM") == QLatin1String("+H") ? number("CENA") : number("EXVAL");
+        lines.stock += vat4Round(moneyOf(unit) * moneyOf(number("ILOSC"))).toDouble();
     }
     return lines;
 }

@@ -383,6 +383,24 @@ TEST(DokGoodsPanel, TextsOfServiceStockAndMargin)
     EXPECT_FALSE(t.contains(QStringLiteral("PZ 1/2026"))); // no purchase
     EXPECT_EQ(app_GoodsMargin(Money::fromWhole(100), Money::fromWhole(80)), QStringLiteral("20"));
     EXPECT_EQ(app_GoodsMargin(Money::fromWhole(3), Money::fromWhole(1)).left(2), QStringLiteral("66"));
+    // Quantities with their unit's decimals and the margin in the suite's number format,
+    // whatever the system's locale.
+    DokGoodsFacts k;
+    k.unit = QStringLiteral("kg");
+    k.decimals = 3;
+    k.physical = *Money::fromText(u"2.5");
+    k.weight = *Money::fromText(u"0.125");
+    k.available = *Money::fromText(u"1.25");
+    k.history = k.physical;
+    k.lastPurchase = true;
+    k.lastQuantity = *Money::fromText(u"0.75");
+    k.lastPrice = Money::fromWhole(1);
+    k.cena = Money::fromWhole(3);
+    k.receiptOpen = true;
+    t = app_GoodsPanelText(k);
+    for (const char* shown : {"2,500 (1,250)  kg", "0,125", "0,750 kg", ",  marża 66,7%"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(shown))) << shown << "\n" << t.toStdString();
+    EXPECT_EQ(app_GoodsMargin(Money::fromWhole(100), *Money::fromText(u"100.5")), QStringLiteral("-0,5"));
 }
 
 TEST(DokArrangement, MinimaAndProportions)

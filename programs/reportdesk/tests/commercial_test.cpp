@@ -463,6 +463,14 @@ TEST_F(RdCommercial, PositioningTheDictionaryAndVat)
             {0, "#VATCOUNT(4,2,100,3)", moneyText(366), 0, {}},
             {0, "#VATCOUNT(1,1,1 000)", moneyText(70), 0, {}}, // the amount normalised
             {0, "#VATCOUNTVAL(0,2,12.5)", " 12.5", 14, {}},
+            // A line's value to the grosz: a settlement's an exact half to the even grosz,
+            // a document's away from nought.
+            {0, "#ROZ_WARTOSC(0.5,2.01)", " 1", 14, {}},
+            {0, "#ROZ_WARTOSC(2.505,1.99)", " 4.98", 14, {}},
+            {0, "#ROZ_WARTOSC(0.5,2.03)", " 1.02", 14, {}},
+            {0, "#DOK_WARTOSC(0.5,2.01)", " 1.01", 14, {}},
+            {0, "#DOK_WARTOSC(-0.5,2.01)", "-1.01", 14, {}},
+            {0, "#DOK_WARTOSC(1 000,0.015)", " 15", 14, {}},
             {0, "#VATSTR(2)", "22%", 0, {}},
             {0, "#FLAG(A1,1,2)", "1", 3, {}},
             {0, "#FLAG(A1,2,2)", "0", 3, {}},

@@ -26,6 +26,7 @@
 #include "data/T3_DBF_R.h"
 #include "data/T3_DEF.h"
 #include "data/T_PROJ.h"
+#include "data/dictionary.h"
 #include "platform/forms/testing/formtester.h"
 #include "platform/testsupport/files.h"
 #include "platform/text/cp1250.h"
@@ -160,8 +161,17 @@ protected:
         rp7setEngine(std::make_unique<RpCoreEngine>());
         setPlainMessageProc([this](const QString& text) { plain << text; });
         pr7setPrinters({{QStringLiteral("Biuro"), QStringLiteral("ipp://biuro")}}, QStringLiteral("Biuro"));
-        openTables();
+        // The VAT rates of the demo's dictionary, as a program's start loads them: the figures
+        // a case expects are reckoned before its first job loads the report manager's own.
+        fl4closeAll();
+        ASSERT_NE(slow4open(0), 0);
         vat4Load();
+        dbHndl dictionary = slow4adopt(0);
+        fl4close(dictionary);
+        bool rates = false;
+        for (std::int16_t slot = 1; slot <= vatSlots; ++slot) rates = rates || !vat4Rate(slot).isZero();
+        ASSERT_TRUE(rates) << "no VAT rate in the demo's dictionary";
+        openTables();
     }
     // The tables the expected figures are read from, opened anew: a job the report manager
     // runs closes the tables it borrowed when it ends.
@@ -283,7 +293,15 @@ enum : unsigned {
     kBook = 1024, // the lines' value at the book price of the goods' stock in the warehouse
     kPurchase = 2048, // the lines at their goods' last delivery prices (an order's)
     kReturn = 4096, // a customer's return: the issue it takes back, no money due on it
+    kHalves = 8192, // its lines made values of half a grosz first: each printed to the grosz once
 };
+
+// The lines of half a grosz (quantity, unit value) and each one's value printed: the
+// product to four places, then to the grosz with an exact half away from nought.
+const struct {
+    double qty, price;
+    const char *priceShown, *value;
+} kHalfGroszLines[] = {{0.5, 2.01, "2,01", "1,01"}, {2.505, 1.99, "1,99", "4,99"}, {0.005, 0.99, "0,99", "0,01"}};
 
 struct DocCase {
     const char* file; // as the print slot (and its variant letter, its "t") names it
@@ -350,6 +368,9 @@ const DocCase kDocCases[] = {
     {"t_zz1t", "Z", kStock | kParty | kReturn, true},
     {"t_kd1t", "D", kOrigin | kRates | kDue | kSums | kParty, true},
     {"t_pp1t", "V", kDue, true},
+    // Last, as it changes the lines of the demo's first transfer.
+    {"t_mm1", "O", kStock | kHalves},
+    {"t_v1", "V", kRates | kSums | kHalves},
 };
 
 } // namespace
@@ -400,6 +421,25 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
                          {});
             z4go(hDokument, rec);
         }
+        QStringList halves; // each line's unit price, its VAT rate when printed, its value
+        if (c.checks & kHalves) {
+            for (std::int32_t r = 1; r <= z4recCount(hTowDok); ++r) {
+                if (z4go(hTowDok, r) != 0 || z4deleted(hTowDok) || text(hTowDok, "IDLAN") != idlan
+                    || text(hTowDok, "IDF") != idf)
+                    continue;
+                const auto& h = kHalfGroszLines[halves.size() % std::size(kHalfGroszLines)];
+                ASSERT_EQ(z4lock(hTowDok, r), 0);
+                for (const char* f : {"CENA", "EXVAL"})
+                    z4writeDouble(h.price, hTowDok, z4fieldNumber(hTowDok, QString::fromLatin1(f)));
+                z4writeDouble(h.qty, hTowDok, z4fieldNumber(hTowDok, QStringLiteral("ILOSC")));
+                z4flushRec(hTowDok);
+                z4unlock(hTowDok);
+                halves << QRegularExpression::escape(QString::fromLatin1(h.priceShown)) + QStringLiteral("( \\S+%)? ")
+                        + QRegularExpression::escape(QString::fromLatin1(h.value)) + QStringLiteral("( |$)");
+            }
+            ASSERT_GE(halves.size(), 2);
+            z4go(hDokument, rec);
+        }
         const QString corrected = (c.checks & kOrigin) ? text(hDokument, "IDF2") : QString();
         const QString sale = QStringLiteral("Data sprzedaży: ")
             + fm4dateText(z4readDate(hDokument, z4fieldNumber(hDokument, QStringLiteral("DATA2"))))
@@ -434,6 +474,20 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
             hTowPz = 0;
             z4go(hDokument, rec);
         }
+        // Lines of half a grosz on a priced document: the sums it keeps are those of its
+        // lines' values, as its save stores them.
+        if ((c.checks & kHalves) && (c.checks & kRates)) {
+            net = gross = 0;
+            for (const auto& [slot, n] : byRate) {
+                net += n;
+                gross += n + rounded(n * vat4Rate(std::int16_t(slot)).toDouble());
+            }
+            ASSERT_EQ(z4lock(hDokument, rec), 0);
+            z4writeDouble(net, hDokument, z4fieldNumber(hDokument, QStringLiteral("SNETTO")));
+            z4writeDouble(gross, hDokument, z4fieldNumber(hDokument, QStringLiteral("SBRUTTO")));
+            z4flushRec(hDokument);
+            z4unlock(hDokument);
+        }
         const double stock = docLines.stock;
         const int lines = docLines.count;
         ASSERT_GT(lines, 0);
@@ -451,7 +505,9 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
                 Money value;
                 const Money stock = his4StateAct(idlan, idm, idt, value);
                 z4go(hTowDok, r);
-                if (stock > Money()) book += value.toDouble() / stock.toDouble() * qty;
+                // The book price to four places, each line's value to the grosz.
+                if (stock > Money())
+                    book += vat4Round(moneyOf(value.toDouble() / stock.toDouble()) * moneyOf(qty)).toDouble();
             }
             EXPECT_GT(book, 0) << "the sheet's goods are in stock";
         }
@@ -507,6 +563,8 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
             EXPECT_TRUE(page.contains(QStringLiteral("Wartość w cenach ewidencyjnych: ") + shown(moneyOf(stock))))
                 << stock << "\n"
                 << page.toStdString();
+        for (const QString& line : halves)
+            EXPECT_TRUE(page.contains(QRegularExpression(line))) << line.toStdString() << "\n" << page.toStdString();
         if (c.checks & kBook)
             EXPECT_TRUE(
                 page.contains(QStringLiteral("Wartość w cenach ewidencyjnych: ") + shown(moneyOf(rounded(book)))))
@@ -708,19 +766,25 @@ TEST_F(Printouts, CashDocumentsAndTheDaysReport)
 }
 
 // The settlements program's printouts of a settlement (the base name of its settings, the
-// suffixes of its F and P lines, graphic and text): the lines' sums as the program sums and
-// saves them.
+// suffixes of its F and P lines, graphic and text): each line's value as the program rounds
+// it (an exact half to the even grosz), the VAT by rate and the sums as it sums and saves
+// them. The first settlement with F lines gets lines of half a grosz (its sums stored as
+// the program stores them).
 TEST_F(Printouts, SettlementsPrintTheSumsOfTheirLines)
 {
     const std::int32_t settlements = z4recCount(rozlicz);
     ASSERT_GT(settlements, 0);
+    // Quantity, price, and the line's value printed.
+    const struct {
+        double qty, price;
+        const char* value;
+    } kHalfGrosz[] = {{0.5, 2.01, "1,00"}, {2.505, 1.99, "4,98"}};
     int printed = 0;
+    bool halves = false;
     for (std::int32_t rec = 1; rec <= settlements; ++rec) {
         openTables();
         ASSERT_EQ(z4go(rozlicz, rec), 0);
         const QString numer = text(rozlicz, "NUMER"), idlan = text(rozlicz, "IDLAN"), idr = text(rozlicz, "IDR");
-        const double storedNetF = number(rozlicz, "SUMNF"), storedGrossF = number(rozlicz, "SUMBF"),
-                     storedGrossP = number(rozlicz, "SUMBKW");
         // A correction names the settlement it corrects (IDR2).
         const QString of = text(rozlicz, "IDR2");
         QString corrected;
@@ -728,39 +792,78 @@ TEST_F(Printouts, SettlementsPrintTheSumsOfTheirLines)
             ASSERT_GT(first(rozlicz, [&] { return text(rozlicz, "IDLAN") == idlan && text(rozlicz, "IDR") == of; }), 0);
             corrected = text(rozlicz, "NUMER");
         }
-        // The lines as the settlements program sums them: each line's net and its gross.
+        // The lines as the settlements program sums them: each line's net, its VAT and its
+        // gross, by rate.
+        const auto value = [&](double qty, double price) {
+            return pj4round(0, moneyOf(qty) * moneyOf(price)); // an exact half to the even grosz
+        };
+        const auto write = [](dbHndl h, const char* field, double v) {
+            std::int32_t r = z4recNo(h);
+            ASSERT_EQ(z4lock(h, r), 0);
+            z4writeDouble(v, h, z4fieldNumber(h, QString::fromLatin1(field)));
+            z4flushRec(h);
+            z4unlock(h);
+        };
         Money netF, grossF, grossP;
+        std::map<int, std::pair<Money, Money>> rates; // F lines' net and VAT by slot
+        QStringList values; // the F lines' values printed
         bool f = false, p = false;
+        const bool rewrite = !halves && corrected.isEmpty();
+        int row = 0;
         for (std::int32_t r = 1; r <= z4recCount(towRoz); ++r) {
             if (z4go(towRoz, r) != 0 || z4deleted(towRoz) || text(towRoz, "IDLAN") != idlan
                 || text(towRoz, "IDR") != idr)
                 continue;
-            const Money net = pj4round(3, moneyOf(number(towRoz, "ILOSC")) * moneyOf(number(towRoz, "CENA")));
-            const Money gross = vat4Calc(4, std::int16_t(number(towRoz, "VAT")), net);
             const QString status = text(towRoz, "STATUS");
+            if (rewrite && status.startsWith(QLatin1Char('F'))) {
+                const auto& h = kHalfGrosz[row++ % std::size(kHalfGrosz)];
+                write(towRoz, "ILOSC", h.qty);
+                write(towRoz, "CENA", h.price);
+                values << QString::fromLatin1(h.value);
+                halves = true;
+            }
+            const int slot = int(number(towRoz, "VAT"));
+            const Money net = value(number(towRoz, "ILOSC"), number(towRoz, "CENA"));
+            const Money vat = vat4Calc(1, std::int16_t(slot), net);
             if (status.startsWith(QLatin1Char('F'))) {
                 f = true;
                 netF += net;
-                grossF += gross;
+                grossF += net + vat;
+                rates[slot].first += net;
+                rates[slot].second += vat;
             } else if (status.startsWith(QLatin1Char('P'))) {
                 p = true;
-                grossP += gross;
+                grossP += net + vat;
             }
         }
+        ASSERT_EQ(z4go(rozlicz, rec), 0);
+        if (halves && rewrite) {
+            write(rozlicz, "SUMNF", netF.toDouble());
+            write(rozlicz, "SUMBF", grossF.toDouble());
+        }
         // The settlement keeps the sums of its lines.
-        EXPECT_EQ(shown(moneyOf(storedNetF)), shown(netF)) << numer.toStdString();
-        EXPECT_EQ(shown(moneyOf(storedGrossF)), shown(grossF)) << numer.toStdString();
-        EXPECT_EQ(shown(moneyOf(storedGrossP)), shown(grossP)) << numer.toStdString();
+        EXPECT_EQ(shown(moneyOf(number(rozlicz, "SUMNF"))), shown(netF)) << numer.toStdString();
+        EXPECT_EQ(shown(moneyOf(number(rozlicz, "SUMBF"))), shown(grossF)) << numer.toStdString();
+        EXPECT_EQ(shown(moneyOf(number(rozlicz, "SUMBKW"))), shown(grossP)) << numer.toStdString();
         struct One {
             bool present;
             const char* suffix;
             const char* verb;
-            QString figures;
+            QStringList figures;
         };
-        const QString fSums
-            = QStringLiteral("Wartość netto: ") + shown(netF) + QStringLiteral(" Wartość brutto: ") + shown(grossF);
-        const QString pSums = QStringLiteral("Do wypłaty: ") + shown(grossP) + QStringLiteral(" zł");
-        for (const One& o : {One{f, "f", "RP7GPRINT", fSums}, One{f, "ft", "RP7CRTPRINT", fSums},
+        // The F lines: the VAT table's rates and total, then the stored sums.
+        QStringList fFigures;
+        Money vatF;
+        for (const auto& [slot, sums] : rates) {
+            fFigures << vat4RateText(true, std::int16_t(slot)) + QLatin1Char(' ') + shown(sums.first) + QLatin1Char(' ')
+                    + shown(sums.second) + QLatin1Char(' ') + shown(sums.first + sums.second);
+            vatF += sums.second;
+        }
+        fFigures << QStringLiteral("Razem ") + shown(netF) + QLatin1Char(' ') + shown(vatF) + QLatin1Char(' ')
+                + shown(grossF) + QStringLiteral(" Wartość netto: ") + shown(netF) + QStringLiteral(" Wartość brutto: ")
+                + shown(grossF);
+        const QStringList pSums = {QStringLiteral("Do wypłaty: ") + shown(grossP) + QStringLiteral(" zł")};
+        for (const One& o : {One{f, "f", "RP7GPRINT", fFigures}, One{f, "ft", "RP7CRTPRINT", fFigures},
                              One{p, "p", "RP7GPRINT", pSums}, One{p, "pt", "RP7CRTPRINT", pSums}}) {
             if (!o.present) continue;
             SCOPED_TRACE(numer.toStdString() + " " + o.suffix);
@@ -768,10 +871,10 @@ TEST_F(Printouts, SettlementsPrintTheSumsOfTheirLines)
             ASSERT_TRUE(rp7readTitle(reportsFolder() + QStringLiteral("h_roz1%1.vqr").arg(QLatin1String(o.suffix)),
                                      &flags, nullptr));
             EXPECT_EQ(flags, (4 << 24) | 8) << "in the settlements program's print panel";
-            const QString page = print(QStringLiteral("<R %1,%2h_roz1%3.vqr ,ROZLICZ,%4,Rozlicz,0> ")
-                                           .arg(QLatin1String(o.verb), reportsFolder(), QLatin1String(o.suffix))
-                                           .arg(rec))
-                                     .simplified();
+            const QString raw = print(QStringLiteral("<R %1,%2h_roz1%3.vqr ,ROZLICZ,%4,Rozlicz,0> ")
+                                          .arg(QLatin1String(o.verb), reportsFolder(), QLatin1String(o.suffix))
+                                          .arg(rec));
+            const QString page = raw.simplified();
             noBoxes();
             EXPECT_TRUE(page.contains(corrected.isEmpty() ? QStringLiteral("ROZLICZENIE nr ") + numer
                                                           : QStringLiteral("KOREKTA ROZLICZENIA nr ") + numer
@@ -779,13 +882,25 @@ TEST_F(Printouts, SettlementsPrintTheSumsOfTheirLines)
                 << page.toStdString();
             if (!corrected.isEmpty())
                 EXPECT_TRUE(page.contains(QStringLiteral("Koryguje rozliczenie: ") + corrected)) << page.toStdString();
-            EXPECT_TRUE(page.contains(o.figures)) << o.figures.toStdString() << "\n" << page.toStdString();
+            for (const QString& figure : o.figures)
+                EXPECT_TRUE(page.contains(figure)) << figure.toStdString() << "\n" << page.toStdString();
+            // The lines of half a grosz, each printed with its value at the end of its line.
+            if (o.suffix[0] == 'f')
+                for (const QString& v : values) {
+                    static const QRegularExpression lineEnd(QStringLiteral("[ \t]+\n"));
+                    EXPECT_TRUE(QString(raw)
+                                    .replace(lineEnd, QStringLiteral("\n"))
+                                    .contains(QLatin1Char(' ') + v + QLatin1Char('\n')))
+                        << v.toStdString() << "\n"
+                        << raw.toStdString();
+                }
             EXPECT_FALSE(runTogether().match(page).hasMatch()) << page.toStdString();
             // The command names no issuer (the signature line is off): no empty issuer's line.
             EXPECT_FALSE(page.contains(QStringLiteral("Wystawił(a):"))) << page.toStdString();
             ++printed;
         }
     }
+    EXPECT_TRUE(halves) << "a settlement with F lines";
     EXPECT_EQ(printed, 6) << "two settlements with F lines, one with P lines, each graphic and text";
 }
 
@@ -1143,7 +1258,7 @@ TEST_F(Printouts, EveryProgramsListPrintsItsRecords)
                  Money available, physical;
                  EXPECT_EQ(tm4Stan(QString(), idm, text(hTowHurt, "IDT").toInt(), available, physical), 0);
                  EXPECT_GT(physical, Money()) << g;
-                 value += pj4round(3, moneyOf(number(hTowHurt, "CENA")) * physical);
+                 value += vat4Round(moneyOf(number(hTowHurt, "CENA")) * physical);
                  t << text(hTowHurt, "NRT") + QLatin1Char(' ') + text(hTowHurt, "NAZWA").left(12);
              }
              fl4close(hTowMag);
