@@ -6,6 +6,8 @@
 
 #include "data/BQ_DBLIST.h"
 #include "data/BQ_FILE.h"
+#include "data/CB_HOOKS.h"
+#include "data/CB_Z4NAV.h"
 #include "data/CB_Z4REC.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
@@ -225,6 +227,22 @@ void g4evPrintListLostFocus(forms::Form& form)
     if (forms::Grid* g = activeGrid(form)) g->refresh();
 }
 
+Rp7Selection g4printSelection(dbHndl table)
+{
+    Rp7Selection s;
+    if (table < 1 || table > maxDatabases || dbData(table) == nullptr) return s;
+    const dbRange& r = dbRanges[table];
+    s.tag = r.tag;
+    if (r.mode != RANGE_NONE && !r.tag.isEmpty() && (!r.from.isEmpty() || !r.to.isEmpty())) {
+        s.from = r.from;
+        s.upper = r.upper;
+    }
+    // The filter as it is evaluated (its macros answered for the current record).
+    s.filter = z4getFilterExpr(table);
+    if (!s.filter.isEmpty()) prs4expandText(table, s.filter, 2);
+    return s;
+}
+
 void g4printChosen()
 {
     forms::Grid* grid = g_printGrid;
@@ -256,7 +274,9 @@ void g4printChosen()
     mirvaEvent(code, source, table, result);
     if (result != 0) return;
     if (!line || !rp7connect(evntS[1], *line, 255)) return;
-    rp7send(*line, evntS[0], evntS[2], dbTableName(table), evntL[1], evntS[3]);
+    // A list walks the table in the window's order, range and filter.
+    rp7send(*line, evntS[0], evntS[2], dbTableName(table), evntL[1],
+            evntS[3] + rp7selectionText(g4printSelection(table)));
 }
 
 void g4printSetup(forms::Form& form)

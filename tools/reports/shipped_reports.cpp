@@ -884,8 +884,9 @@ bool writeContractorList(const std::string& folder, bool text)
     return b.save(folder + (text ? "o_lista1t.vqr" : "o_lista1.vqr"));
 }
 
-// The warehouses of MAGAZYNY as the warehouses' window shows them at its start: the active
-// ones (state below "2"; the name tag leaves out the control record) by name.
+// The warehouses of MAGAZYNY as the warehouses' window shows them: by name at its start,
+// else in the order and by the filter (the active ones, or all) the panel hands with the
+// command; never the control record (number "000").
 bool writeWarehouseList(const std::string& folder, bool text)
 {
     const Look look{text};
@@ -905,7 +906,7 @@ bool writeWarehouseList(const std::string& folder, bool text)
         {15500, 3500, "Telefon", "{TRIM(LISTA->TEL)}", 0},
     };
     headings(b, look, head, 1600, columns, !text);
-    const std::string active = "LISTA->IDM > \"000\" .AND. LISTA->FLAGS < \"2\"";
+    const std::string active = "LISTA->IDM > \"000\"";
     rowWhere(b, look, b.band(3, 0, "LISTA", ("{Lp = Lp + IIF(" + active + ", 1, 0)}").c_str()), columns, active);
     b.cell(b.band(7, 700), 0, 200, kWidth, 500, "Liczba magazynów: {Lp}", look.style(9, true));
     pageFoot(b, look, "Lista magazynów");
