@@ -544,8 +544,9 @@ const DocumentLayout kDocuments[] = {
     {"t_zmd1", "Zamówienie dla dostawcy", "ZAMÓWIENIE nr ", kBuyer, kSupplier, Prices::Purchase, kVat | kOwnSums,
      nullptr, kIssued},
     {"t_km1", "Korekta stanu magazynu", "KOREKTA MAGAZYNU nr ", kIssuer, nullptr, Prices::Stock, 0, kPanel, kIssued},
-    {"t_km1p", "Korekta stanu magazynu (przychód)", "KOREKTA MAGAZYNU nr ", kIssuer, nullptr, Prices::Stock, 0, kPanel,
-     kIssued},
+    // The addition's lines are receipts: their unit stock value is the price the window shows.
+    {"t_km1p", "Korekta stanu magazynu (przychód)", "KOREKTA MAGAZYNU nr ", kIssuer, nullptr, Prices::Stock, kReceipt,
+     kPanel, kIssued},
     {"t_gw1", "Karta gwarancyjna", "KARTA GWARANCYJNA do dokumentu ", kSeller, kBuyer, Prices::None, 0,
      "Pieczęć i podpis sprzedawcy", "Podpis nabywcy"},
     {"t_przec1", "Informacja o przecenie", "INFORMACJA O PRZECENIE nr ", kIssuer, nullptr, Prices::Net, 0, kPanel,

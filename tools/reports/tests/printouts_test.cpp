@@ -341,7 +341,8 @@ const DocCase kDocCases[] = {
     {"t_pw1", "Y", kStock},
     {"t_lik1", "W", kStock},
     {"t_km1", "M", kStock},
-    {"t_km1p", "M", kStock},
+    // A stock correction's addition: its lines are receipts, printed as a PW's are.
+    {"t_km1p", "Y", kStock},
     {"t_spis1", "M", kBook},
     {"t_przec1", "M", kSums},
     {"t_pp1", "V", kDue},
