@@ -61,8 +61,9 @@ struct Column {
     unsigned align;
 };
 
-// The width a column's cell takes: a list's text printout leaves a character's room at the
-// right of each, so that a right-aligned figure and the next column's text stand apart.
+// The width a column's cell takes: a text printout (which draws no frames) leaves a
+// character's room at the right of each, so that a right-aligned figure and the next
+// column's text stand apart.
 long cellWidth(const Look& look, const Column& c) { return look.text ? c.width - 200 : c.width; }
 
 // The columns' headings and a line's cells, framed as a table or (a list that also goes
@@ -71,14 +72,13 @@ void headings(ReportBuilder& b, const Look& look, int band, long top, const std:
               bool frame = true)
 {
     for (const Column& c : columns)
-        b.cell(band, c.left, top, frame ? c.width : cellWidth(look, c), 600, c.heading,
-               look.style(8, true, kCentre, frame));
+        b.cell(band, c.left, top, cellWidth(look, c), 600, c.heading, look.style(8, true, kCentre, frame));
 }
 
 void row(ReportBuilder& b, const Look& look, int band, const std::vector<Column>& columns, bool frame = true)
 {
     for (const Column& c : columns)
-        b.cell(band, c.left, 0, c.width, 500, c.text.c_str(), look.style(8, false, c.align, frame));
+        b.cell(band, c.left, 0, cellWidth(look, c), 500, c.text.c_str(), look.style(8, false, c.align, frame));
 }
 
 // A line of a list: unframed cells that grow to their text, so that a long name wraps
@@ -962,9 +962,9 @@ bool writeGoodsList(const std::string& folder, bool prices, bool text)
             {0, 700, "Lp.", "{Lp}", kRight},
             {700, 2300, "Nr towaru", "{TRIM(TOW_HURT->NRT)}", 0},
             {3000, 7600, "Nazwa towaru", "{TRIM(TOW_HURT->NAZWA)}", 0},
-            {10600, 2200, "Stan", "{#FNUM(Ile,1)}", kRight},
-            {12800, 1100, "j.m.", "{#TX_GETTEXT(J,TOW_HURT->JEDNOSTKA)}", kCentre},
-            {13900, 2300, "Cena sprzed. netto", "{#NZŁ(TOW_HURT->CENA)}", kRight},
+            {10600, 1700, "Stan", "{#FNUM(Ile,1)}", kRight},
+            {12300, 1100, "j.m.", "{#TX_GETTEXT(J,TOW_HURT->JEDNOSTKA)}", kCentre},
+            {13400, 2800, "Cena sprzed. netto", "{#NZŁ(TOW_HURT->CENA)}", kRight},
             {16200, 2800, "Wartość netto", "{#NZŁ(TOW_HURT->CENA*Ile)}", kRight},
         };
         // A goods item the stock is not kept for has none (its stock answer is empty). Each

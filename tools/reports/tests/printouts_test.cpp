@@ -92,9 +92,13 @@ void appendRecord(dbHndl h, const std::map<const char*, QString>& texts, const s
 
 // A line's number run into the next column's text ("1Kubek", "3kp 1/D/2026"): on an
 // unframed line only the cells' margins keep them apart.
+// Two columns run together: a number and the word of the next column ("1Papier", "10szt.",
+// where a goods name's "85A" or "60x90" is no such thing), or a heading's word and the next heading
+// ("sprzed.Wartość", where the dictionary's "Fak.Vat" is none).
 const QRegularExpression& runTogether()
 {
-    static const QRegularExpression re(QStringLiteral("(^|\\s)\\d+\\p{L}"));
+    static const QRegularExpression re(
+        QStringLiteral("(^|\\s)\\d+(\\p{Lu}\\p{Ll}|\\p{Ll}{2})|\\p{Ll}{3}\\.\\p{Lu}\\p{Ll}{3}"));
     return re;
 }
 
@@ -483,8 +487,14 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
                                     .arg(c.text ? QStringLiteral("RP7CRTPRINT") : QStringLiteral("RP7GPRINT"),
                                          reportsFolder() + QLatin1String(c.file) + QStringLiteral(".vqr"))
                                     .arg(rec);
-        const QString page = print(command).simplified();
+        const QString raw = print(command);
+        const QString page = raw.simplified();
         EXPECT_TRUE(page.contains(numer)) << page.toStdString();
+        // A text printout's columns stand apart.
+        if (c.text)
+            EXPECT_FALSE(runTogether().match(page).hasMatch())
+                << runTogether().match(page).captured(0).toStdString() << "\n"
+                << raw.toStdString();
         if (c.heading)
             EXPECT_TRUE(page.contains(QString::fromUtf8(c.heading) + numer)) << c.heading << "\n" << page.toStdString();
         if (c.checks & kSale) EXPECT_TRUE(page.contains(sale)) << sale.toStdString() << "\n" << page.toStdString();
