@@ -6,6 +6,7 @@
 
 #include "data/BQ_DBLIST.h"
 #include "data/BQ_FILE.h"
+#include "data/CB_C4DLL.h"
 #include "data/CB_HOOKS.h"
 #include "data/CB_Z4NAV.h"
 #include "data/CB_Z4REC.h"
@@ -232,8 +233,12 @@ Rp7Selection g4printSelection(dbHndl table)
     Rp7Selection s;
     if (table < 1 || table > maxDatabases || dbData(table) == nullptr) return s;
     const dbRange& r = dbRanges[table];
-    s.tag = r.tag;
-    if (r.mode != RANGE_NONE && !r.tag.isEmpty() && (!r.from.isEmpty() || !r.to.isEmpty())) {
+    // The order the table is walked in: its selected tag (a program may select it without a
+    // range); the range's keys belong to the range's tag.
+    TAG4* selected = cb::d4tagSelected(dbData(table));
+    s.tag = selected ? cb::t4alias(selected).trimmed() : QString();
+    if (r.mode != RANGE_NONE && !r.tag.isEmpty() && r.tag.compare(s.tag, Qt::CaseInsensitive) == 0
+        && (!r.from.isEmpty() || !r.to.isEmpty())) {
         s.from = r.from;
         s.upper = r.upper;
     }
@@ -274,9 +279,10 @@ void g4printChosen()
     mirvaEvent(code, source, table, result);
     if (result != 0) return;
     if (!line || !rp7connect(evntS[1], *line, 255)) return;
-    // A list walks the table in the window's order, range and filter.
+    // A list walks the grid's table in the window's order, range and filter (a program that
+    // names its table prints that table's current record: no list).
     rp7send(*line, evntS[0], evntS[2], dbTableName(table), evntL[1],
-            evntS[3] + rp7selectionText(g4printSelection(table)));
+            g4printTable != 0 ? evntS[3] : evntS[3] + rp7selectionText(g4printSelection(table)));
 }
 
 void g4printSetup(forms::Form& form)
