@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QUrl>
 
 namespace {
 
@@ -172,6 +173,41 @@ bool rp7send(forms::Label& label, const QString& verb, const QString& report, co
     const bool poked = forms::link(label).linkPoke().isOk();
     if (spy) spy->setCaption(QStringLiteral("8"));
     return poked;
+}
+
+namespace {
+
+const char* const kSelectionKeys[] = {"LPORZADEK", "LOD", "LDO", "LFILTR"};
+
+QString encoded(const QString& v) { return QString::fromLatin1(QUrl::toPercentEncoding(v)); }
+QString decoded(const QString& v) { return QUrl::fromPercentEncoding(v.toLatin1()); }
+
+} // namespace
+
+QString rp7selectionText(const Rp7Selection& s)
+{
+    const QString* values[] = {&s.tag, &s.from, &s.upper, &s.filter};
+    QString out;
+    for (int i = 0; i < 4; ++i)
+        if (!values[i]->isEmpty())
+            out += QStringLiteral("<*") + QLatin1String(kSelectionKeys[i]) + QLatin1Char(' ') + encoded(*values[i])
+                + QStringLiteral("*>");
+    return out;
+}
+
+Rp7Selection rp7selectionOf(const QString& command)
+{
+    Rp7Selection s;
+    QString* values[] = {&s.tag, &s.from, &s.upper, &s.filter};
+    for (int i = 0; i < 4; ++i) {
+        const QString open = QStringLiteral("<*") + QLatin1String(kSelectionKeys[i]) + QLatin1Char(' ');
+        const qsizetype at = command.indexOf(open);
+        if (at < 0) continue;
+        const qsizetype from = at + open.size();
+        const qsizetype end = command.indexOf(QStringLiteral("*>"), from);
+        if (end >= 0) *values[i] = decoded(command.mid(from, end - from).trimmed());
+    }
+    return s;
 }
 
 QString app_ReportName(const QString& name)

@@ -35,6 +35,20 @@ bool rp7connect(const QString& program, forms::Label& label, std::int16_t flags)
 // path or the alias holds "," or ">", which would shift the command's fields.
 bool rp7send(forms::Label& label, const QString& verb, const QString& report, const QString& alias, std::int32_t record,
              const QString& extra);
+// The records a table window shows, as a print panel hands them to the report manager
+// with a list's command: the window's order (its tag; empty: the report's own), the key
+// range of that order (its lowest key and the exclusive upper bound, as the table's
+// range keeps them; both empty: none) and the window's filter (an expression over the
+// table's record; empty: none). Each travels percent-encoded in a section of the
+// command's extra text, so that no "*>", "<" or "," of a key or a filter ends it early.
+struct Rp7Selection {
+    QString tag, from, upper, filter;
+    bool isEmpty() const { return tag.isEmpty() && from.isEmpty() && upper.isEmpty() && filter.isEmpty(); }
+};
+QString rp7selectionText(const Rp7Selection& s);
+// The selection of a command's text (empty when it carries none).
+Rp7Selection rp7selectionOf(const QString& command);
+
 // A name inside a report section of the extra text, without the characters that open or
 // close one ("<", ">", "*"): a user's name holding "*>" would end its section early and add
 // sections of its own to the command.

@@ -6,6 +6,9 @@
 
 #include "data/BQ_DBLIST.h"
 #include "data/BQ_FILE.h"
+#include "data/CB_C4DLL.h"
+#include "data/CB_HOOKS.h"
+#include "data/CB_Z4NAV.h"
 #include "data/CB_Z4REC.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
@@ -225,6 +228,26 @@ void g4evPrintListLostFocus(forms::Form& form)
     if (forms::Grid* g = activeGrid(form)) g->refresh();
 }
 
+Rp7Selection g4printSelection(dbHndl table)
+{
+    Rp7Selection s;
+    if (table < 1 || table > maxDatabases || dbData(table) == nullptr) return s;
+    const dbRange& r = dbRanges[table];
+    // The order the table is walked in: its selected tag (a program may select it without a
+    // range); the range's keys belong to the range's tag.
+    TAG4* selected = cb::d4tagSelected(dbData(table));
+    s.tag = selected ? cb::t4alias(selected).trimmed() : QString();
+    if (r.mode != RANGE_NONE && !r.tag.isEmpty() && r.tag.compare(s.tag, Qt::CaseInsensitive) == 0
+        && (!r.from.isEmpty() || !r.to.isEmpty())) {
+        s.from = r.from;
+        s.upper = r.upper;
+    }
+    // The filter as it is evaluated (its macros answered for the current record).
+    s.filter = z4getFilterExpr(table);
+    if (!s.filter.isEmpty()) prs4expandText(table, s.filter, 2);
+    return s;
+}
+
 void g4printChosen()
 {
     forms::Grid* grid = g_printGrid;
@@ -256,7 +279,10 @@ void g4printChosen()
     mirvaEvent(code, source, table, result);
     if (result != 0) return;
     if (!line || !rp7connect(evntS[1], *line, 255)) return;
-    rp7send(*line, evntS[0], evntS[2], dbTableName(table), evntL[1], evntS[3]);
+    // A list walks the grid's table in the window's order, range and filter (a program that
+    // names its table prints that table's current record: no list).
+    rp7send(*line, evntS[0], evntS[2], dbTableName(table), evntL[1],
+            g4printTable != 0 ? evntS[3] : evntS[3] + rp7selectionText(g4printSelection(table)));
 }
 
 void g4printSetup(forms::Form& form)

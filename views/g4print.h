@@ -10,6 +10,8 @@
 //   g4reportMask = 1;                  // the documents program's bit, at start
 //   g4printTable = hDokument;          // print the current document whatever row is current
 
+#include "ui/DDE_RDSK.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -35,6 +37,10 @@ void g4evPrintListKey(forms::Form& form, int& keyCode, int shift);
 void g4evPrintListLostFocus(forms::Form& form);
 // Sends the report chosen in the list.
 void g4printChosen();
+
+// The records the table's window shows (its order, range and filter), as a list printed
+// from the panel walks them.
+Rp7Selection g4printSelection(std::int16_t table);
 
 // Gives a table window the print panel's controls that it lacks.
 void g4printSetup(forms::Form& form);

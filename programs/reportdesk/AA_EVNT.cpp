@@ -11,6 +11,7 @@
 
 #include "data/BQ_FILE.h"
 #include "trade/T3_SELTH.h"
+#include "ui/DDE_RDSK.h"
 #include "ui/MV_IBOX.h"
 #include "ui/MV_TIMER.h"
 #include "ui/MV_UTILS.h"
@@ -158,6 +159,11 @@ void rp7setupEngine(const QString& verb, const QString& report, const QString& a
     e.SetIdxPath(folder(fl4.indexFolder).constData());
     e.SetLocalPath(folder(fl4.localFolder).constData());
     e.SetModulesPath(folder(fl4.reportsFolder).constData());
+    // The records the calling window shows of the command's table (a print panel hands its
+    // order, range and filter): a list walks them.
+    const Rp7Selection shown = rp7selectionOf(rp7runningText());
+    e.SetMainSelection(shown.isEmpty() ? "" : bytes(alias).constData(), bytes(shown.tag).constData(),
+                       bytes(shown.from).constData(), bytes(shown.upper).constData(), bytes(shown.filter).constData());
     // 3.
     e.SetMaxCpi(22, 20, 14, 12, 11, 10);
     const std::int32_t a = rp7set.attributes;

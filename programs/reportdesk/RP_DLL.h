@@ -27,6 +27,9 @@ public:
     virtual int GetOutput() = 0;
     virtual int SetReportPath(const char* file) = 0;
     virtual void SetFirstRecNo(long record, const char* alias) = 0;
+    virtual void SetMainSelection(const char* table, const char* tag, const char* from, const char* upper,
+                                  const char* filter)
+        = 0;
     virtual void SetDestHWND(ReportRequestSink sink) = 0;
     virtual int GenerateReport(QPaintDevice* preview, QPrinter* printer) = 0;
     virtual int PrintImmediately(QPaintDevice* preview, QPrinter* printer) = 0;
@@ -67,6 +70,11 @@ public:
     int GetOutput() override { return e.GetOutput(); }
     int SetReportPath(const char* file) override { return e.SetReportPath(file); }
     void SetFirstRecNo(long record, const char* alias) override { e.SetFirstRecNo(record, alias); }
+    void SetMainSelection(const char* table, const char* tag, const char* from, const char* upper,
+                          const char* filter) override
+    {
+        e.SetMainSelection(table, tag, from, upper, filter);
+    }
     void SetDestHWND(ReportRequestSink sink) override { e.SetDestHWND(std::move(sink)); }
     int GenerateReport(QPaintDevice* preview, QPrinter* printer) override { return e.GenerateReport(preview, printer); }
     int PrintImmediately(QPaintDevice* preview, QPrinter* printer) override

@@ -41,6 +41,7 @@ const char* reportErrorText(int code)
         case 28: return "Błąd przejścia do rekordu";
         case 29: return "Błąd skipowania";
         case 31: return "Błąd przy wykonywaniu Seek";
+        case 32: return "Nieprawidłowy filtr okna:";
         case 10000: return "BreakReport zatrzymanie z kodu raportu";
         default: return "";
     }
@@ -102,6 +103,12 @@ void CReportEngine::SetFirstRecNo(long record, const char* alias)
 {
     d->firstRec = record;
     d->firstAlias = rklang::upperAscii(text(alias));
+}
+
+void CReportEngine::SetMainSelection(const char* table, const char* tag, const char* from, const char* upper,
+                                     const char* filter)
+{
+    d->selection = {rklang::upperAscii(text(table)), text(tag), text(from), text(upper), text(filter)};
 }
 
 void CReportEngine::SetDestHWND(ReportRequestSink sink) { d->sink = std::move(sink); }

@@ -112,6 +112,14 @@ public:
     // (SetModulesPath); a relative name that climbs out of it ("..") is refused (19).
     int SetReportPath(const char* file);
     void SetFirstRecNo(long record, const char* alias);
+    // The records a window shows of a table (the file name without its extension, any
+    // case), for a run that walks the whole of a main table opened from that file (not one
+    // over one record of it, nor one over a range of the report's own): the walk goes in the order of the tag named (a
+    // name the table lacks keeps the report's order), over the keys of that tag from `from` up to before `upper` (as
+    // CP1250 bytes; empty: no bound), and only over the records the filter (a dBASE expression over the table, CP1250)
+    // holds for; a filter that does not parse ends the run (error 32). The report's own conditions apply besides. An
+    // empty table name sets none; the selection holds for the runs that follow.
+    void SetMainSelection(const char* table, const char* tag, const char* from, const char* upper, const char* filter);
     void SetDestHWND(ReportRequestSink sink);
     // Generates the report into pages (preview and printer contexts only lend their
     // size; either may be null). 0, 10000 (BreakReport), 20000 (stopped in the stop

@@ -51,6 +51,9 @@ struct CReportEngine::Impl : rklang::Host {
     CReport report;
     long firstRec = 0;
     std::string firstAlias;
+    struct Selection {
+        std::string table, tag, from, upper, filter; // table upper case, "" none
+    } selection;
     ReportRequestSink sink;
     int lastError = 0;
     std::string lastErrDescr;

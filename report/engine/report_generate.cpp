@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -685,6 +686,72 @@ struct Runner {
         }
     }
 
+    // The window's selection over the main table (SetMainSelection): on when the run walks
+    // the whole of a main table opened from the window's file (neither one record of it nor
+    // a range of the report's own: a month of the ledger, a day of the cash).
+    struct Selection {
+        bool on = false;
+        TAG4* tag = nullptr; // the tag whose keys the range bounds
+        std::string from, upper;
+        EXPR4* filter = nullptr;
+        ~Selection()
+        {
+            if (filter) expr4freeVB(filter);
+        }
+    };
+    Selection selection;
+
+    static std::string fileKey(const std::string& source)
+    {
+        std::string f = source;
+        const std::size_t slash = f.find_last_of("/\\");
+        if (slash != std::string::npos) f.erase(0, slash + 1);
+        std::string up = rklang::upperAscii(trimmedText(f));
+        if (up.size() > 4 && up.compare(up.size() - 4, 4, ".DBF") == 0) up.resize(up.size() - 4);
+        return up;
+    }
+
+    void prepareSelection(CReportEngine::Impl::Slot& main, bool oneRecord)
+    {
+        const CReportEngine::Impl::Selection& w = im.selection;
+        if (oneRecord || w.table.empty() || !trimmedText(textOfVq(r.range.text1)).empty() || !main.cb
+            || !main.cb->table() || fileKey(main.source) != w.table)
+            return;
+        DATA4* t = main.cb->table();
+        selection.on = true;
+        if (!w.tag.empty())
+            if (TAG4* tag = t->tag(w.tag)) {
+                t->selectTag(tag);
+                selection.tag = tag;
+            }
+        if (selection.tag) {
+            selection.from = w.from;
+            selection.upper = w.upper;
+        }
+        if (!trimmedText(w.filter).empty()) {
+            selection.filter = expr4parseVB(t, w.filter.c_str());
+            if (!selection.filter) throw RunError{32, w.filter};
+        }
+    }
+
+    // Whether the main table's current record is one the window shows.
+    bool inSelection()
+    {
+        if (!selection.on) return true;
+        if (selection.tag && (!selection.from.empty() || !selection.upper.empty())) {
+            const unsigned char* k = selection.tag->currentKey();
+            const std::string key(reinterpret_cast<const char*>(k), std::size_t(selection.tag->keyLen()));
+            auto compare = [&](const std::string& bound) {
+                const std::size_t n = std::min(key.size(), bound.size());
+                const int c = std::memcmp(key.data(), bound.data(), n);
+                return c != 0 ? c : (key.size() < bound.size() ? -1 : (key.size() > bound.size() ? 1 : 0));
+            };
+            if (!selection.from.empty() && compare(selection.from) < 0) return false;
+            if (!selection.upper.empty() && compare(selection.upper) >= 0) return false;
+        }
+        return !selection.filter || expr4true(selection.filter) == 1;
+    }
+
     // The report's main table; without one the table of the record named, else the
     // first table. A record named for a table the report lacks ends the run (17).
     std::string mainAlias()
@@ -738,6 +805,7 @@ struct Runner {
             im.defaultAlias = alias;
             bool first = true;
             const bool oneRecord = im.firstRec > 0 && !namedElsewhere(alias);
+            prepareSelection(main, oneRecord);
             prepareRange(oneRecord);
             std::vector<long> ranged;
             if (oneRecord) {
@@ -747,13 +815,13 @@ struct Runner {
                 for (long rec : ranged) {
                     checkStop();
                     if (main.table->Go(rec) != 0) throw RunError{28, alias + " " + std::to_string(rec)};
-                    if (!main.table->IsDeleted()) mainRecord(main, first);
+                    if (!main.table->IsDeleted() && inSelection()) mainRecord(main, first);
                 }
             } else {
                 main.table->GoTop();
                 while (!main.table->IsEOF()) {
                     checkStop();
-                    if (!main.table->IsDeleted() && inRange(alias)) mainRecord(main, first);
+                    if (!main.table->IsDeleted() && inRange(alias) && inSelection()) mainRecord(main, first);
                     if (main.table->Skip(1) == 1000) throw RunError{29, alias};
                 }
             }

@@ -61,8 +61,9 @@ struct Column {
     unsigned align;
 };
 
-// The width a column's cell takes: a list's text printout leaves a character's room at the
-// right of each, so that a right-aligned figure and the next column's text stand apart.
+// The width a column's cell takes: a text printout (which draws no frames) leaves a
+// character's room at the right of each, so that a right-aligned figure and the next
+// column's text stand apart.
 long cellWidth(const Look& look, const Column& c) { return look.text ? c.width - 200 : c.width; }
 
 // The columns' headings and a line's cells, framed as a table or (a list that also goes
@@ -71,14 +72,13 @@ void headings(ReportBuilder& b, const Look& look, int band, long top, const std:
               bool frame = true)
 {
     for (const Column& c : columns)
-        b.cell(band, c.left, top, frame ? c.width : cellWidth(look, c), 600, c.heading,
-               look.style(8, true, kCentre, frame));
+        b.cell(band, c.left, top, cellWidth(look, c), 600, c.heading, look.style(8, true, kCentre, frame));
 }
 
 void row(ReportBuilder& b, const Look& look, int band, const std::vector<Column>& columns, bool frame = true)
 {
     for (const Column& c : columns)
-        b.cell(band, c.left, 0, c.width, 500, c.text.c_str(), look.style(8, false, c.align, frame));
+        b.cell(band, c.left, 0, cellWidth(look, c), 500, c.text.c_str(), look.style(8, false, c.align, frame));
 }
 
 // A line of a list: unframed cells that grow to their text, so that a long name wraps
@@ -571,8 +571,9 @@ const DocumentLayout kDocuments[] = {
     {"t_zmd1", "Zamówienie dla dostawcy", "ZAMÓWIENIE nr ", kBuyer, kSupplier, Prices::Purchase, kVat | kOwnSums,
      nullptr, kIssued},
     {"t_km1", "Korekta stanu magazynu", "KOREKTA MAGAZYNU nr ", kIssuer, nullptr, Prices::Stock, 0, kPanel, kIssued},
-    {"t_km1p", "Korekta stanu magazynu (przychód)", "KOREKTA MAGAZYNU nr ", kIssuer, nullptr, Prices::Stock, 0, kPanel,
-     kIssued},
+    // The addition's lines are receipts: their unit stock value is the price the window shows.
+    {"t_km1p", "Korekta stanu magazynu (przychód)", "KOREKTA MAGAZYNU nr ", kIssuer, nullptr, Prices::Stock, kReceipt,
+     kPanel, kIssued},
     {"t_gw1", "Karta gwarancyjna", "KARTA GWARANCYJNA do dokumentu ", kSeller, kBuyer, Prices::None, 0,
      "Pieczęć i podpis sprzedawcy", "Podpis nabywcy"},
     {"t_przec1", "Informacja o przecenie", "INFORMACJA O PRZECENIE nr ", kIssuer, nullptr, Prices::Net, 0, kPanel,
@@ -926,8 +927,9 @@ bool writeContractorList(const std::string& folder, bool text)
     return b.save(folder + (text ? "o_lista1t.vqr" : "o_lista1.vqr"));
 }
 
-// The warehouses of MAGAZYNY as the warehouses' window shows them at its start: the active
-// ones (state below "2"; the name tag leaves out the control record) by name.
+// The warehouses of MAGAZYNY as the warehouses' window shows them: by name at its start,
+// else in the order and by the filter (the active ones, or all) the panel hands with the
+// command; never the control record (number "000").
 bool writeWarehouseList(const std::string& folder, bool text)
 {
     const Look look{text};
@@ -947,7 +949,7 @@ bool writeWarehouseList(const std::string& folder, bool text)
         {15500, 3500, "Telefon", "{TRIM(LISTA->TEL)}", 0},
     };
     headings(b, look, head, 1600, columns, !text);
-    const std::string active = "LISTA->IDM > \"000\" .AND. LISTA->FLAGS < \"2\"";
+    const std::string active = "LISTA->IDM > \"000\"";
     rowWhere(b, look, b.band(3, 0, "LISTA", ("{Lp = Lp + IIF(" + active + ", 1, 0)}").c_str()), columns, active);
     b.cell(b.band(7, 700), 0, 200, kWidth, 500, "Liczba magazynów: {Lp}", look.style(9, true));
     pageFoot(b, look, "Lista magazynów");
@@ -1002,9 +1004,9 @@ bool writeGoodsList(const std::string& folder, bool prices, bool text)
             {0, 700, "Lp.", "{Lp}", kRight},
             {700, 2300, "Nr towaru", "{TRIM(TOW_HURT->NRT)}", 0},
             {3000, 7600, "Nazwa towaru", "{TRIM(TOW_HURT->NAZWA)}", 0},
-            {10600, 2200, "Stan", "{#FNUM(Ile,1)}", kRight},
-            {12800, 1100, "j.m.", "{#TX_GETTEXT(J,TOW_HURT->JEDNOSTKA)}", kCentre},
-            {13900, 2300, "Cena sprzed. netto", "{#NZŁ(TOW_HURT->CENA)}", kRight},
+            {10600, 1700, "Stan", "{#FNUM(Ile,1)}", kRight},
+            {12300, 1100, "j.m.", "{#TX_GETTEXT(J,TOW_HURT->JEDNOSTKA)}", kCentre},
+            {13400, 2800, "Cena sprzed. netto", "{#NZŁ(TOW_HURT->CENA)}", kRight},
             {16200, 2800, "Wartość netto", "{#NZŁ(Wart)}", kRight},
         };
         // A goods item the stock is not kept for has none (its stock answer is empty). Each

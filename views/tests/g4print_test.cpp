@@ -11,6 +11,7 @@
 #include "views/tests/g4ev_fixture.h"
 
 #include "data/BQ_FILE.h"
+#include "data/CB_Z4NAV.h"
 #include "platform/forms/links.h"
 #include "platform/forms/panel3d.h"
 #include "ui/DDE_RDSK.h"
@@ -241,12 +242,36 @@ TEST_F(PrintPanel, ChosenReportIsPokedForTheCurrentRow)
     ASSERT_TRUE(ddetest::spinUntil([&] { return pokes().size() == 3; }));
     EXPECT_EQ(pokes()[2], command(QStringLiteral("RP7PRINT"), report(QStringLiteral("faktura.vqr")), 7));
 
+    // The user chose an order with a range of keys and a filter: the command of the grid's
+    // row hands them for the list to walk, whatever characters the filter holds (the named
+    // table's current record, a document, hands none).
+    QString tag = QStringLiteral("NAME");
+    ASSERT_EQ(z4setRange(h, RANGE_KEYS, tag, QStringLiteral("P"), QStringLiteral("P")), 0);
+    const QString filter = QStringLiteral("AMT>20 .AND. NAME<>'*>,<%'");
+    z4setFilterExpr(h, filter);
+    run(QStringLiteral("=PRINT"));
+    listKey(13);
+    ASSERT_TRUE(ddetest::spinUntil([&] { return pokes().size() == 4; }));
+    EXPECT_TRUE(rp7selectionOf(pokes()[3]).isEmpty()) << pokes()[3].toStdString();
+    g4printTable = 0;
+    run(QStringLiteral("=PRINT"));
+    listKey(13);
+    ASSERT_TRUE(ddetest::spinUntil([&] { return pokes().size() == 5; }));
+    const Rp7Selection shown = rp7selectionOf(pokes()[4]);
+    EXPECT_EQ(shown.tag, tag);
+    EXPECT_EQ(shown.from, QStringLiteral("P"));
+    EXPECT_EQ(shown.upper, QStringLiteral("Q"));
+    EXPECT_EQ(shown.filter, filter);
+    EXPECT_TRUE(pokes()[4].startsWith(QStringLiteral("reportdesk POKE <R RP7PRINT,")
+                                      + report(QStringLiteral("faktura.vqr")) + QStringLiteral(" ,DOCS,")))
+        << pokes()[4].toStdString();
+
     // A refusal at 88 sends nothing.
     answer[EVNT_PRINT] = 1;
     run(QStringLiteral("=PRINT"));
     listKey(13);
     forms::testing::processEvents();
-    EXPECT_EQ(pokes().size(), 3);
+    EXPECT_EQ(pokes().size(), 5);
 }
 
 } // namespace

@@ -55,10 +55,17 @@ protected:
         const int band = b.band(1, 1000);
         b.cell(band, 0, 0, 8000, 600, "Wydruk z kolejki");
         ASSERT_TRUE(b.save((root + QStringLiteral("RAPORTY/X.vqr")).toStdString()));
-        writeFile(root + QStringLiteral("Solvshell.ini"), cp1250::fromUnicode(QStringLiteral("[MIRVA]\r\n")));
+        writeFile(root + QStringLiteral("Solvshell.ini"), cp1250::fromUnicode(QStringLiteral("[MIRVA]\r\n") + mirva));
         const QString dbl = PeerProcess::testProgram(QStringLiteral("ui_dde_double"));
         ASSERT_TRUE(placeProgram(dbl, root + QStringLiteral("Solvshell")));
         ASSERT_TRUE(placeProgram(dbl, root + QStringLiteral("Dokument")));
+        if (tipServer) {
+            // The tip server, as a double that writes down what it is told.
+            ASSERT_TRUE(placeProgram(dbl, root + QStringLiteral("tipserver")));
+            ASSERT_TRUE(tips.start(root + QStringLiteral("tipserver"), {},
+                                   {QStringLiteral("SUITE_DOUBLE_LOG=") + root + QStringLiteral("tips.log")}));
+            ASSERT_TRUE(pl7waitForServer(QStringLiteral("tipserver"), QStringLiteral("PlugT"), 120000));
+        }
         ASSERT_TRUE(placeProgram(QStringLiteral(REPORTDESK_EXE), root + QStringLiteral("reportdesk")));
         // The shared libraries the program finds beside itself.
         const QDir bin = QFileInfo(QStringLiteral(REPORTDESK_EXE)).absoluteDir();
@@ -83,6 +90,7 @@ protected:
         if (desk.running()) desk.kill();
         if (caller.running()) caller.kill();
         if (shell.running()) shell.kill();
+        if (tips.running()) tips.kill();
     }
 
     // The suite manager's end of the suite, as its bar's "Koniec" broadcasts it.
@@ -99,10 +107,12 @@ protected:
     // The message boxes the manager's boxes are answered with (its box seam), "" none.
     QStringList boxAnswers;
     QStringList deskEnv; // more of the manager's environment
+    QString mirva; // more of the settings' [MIRVA] section
+    bool tipServer = false; // a tip server runs
     QTemporaryDir run;
     QTemporaryDir dir{QFileInfo(QStringLiteral(REPORTDESK_EXE)).absolutePath() + QStringLiteral("/desk-XXXXXX")};
     QString root;
-    PeerProcess shell, caller, desk;
+    PeerProcess shell, caller, desk, tips;
 };
 
 TEST_F(ReportDeskProcess, APokedJobIsPrintedTheCallerToldAndTheSuiteEndsIt)
@@ -171,6 +181,9 @@ protected:
     {
         boxAnswers = {QStringLiteral("No"), QStringLiteral("Yes")};
         deskEnv = {QStringLiteral("SUITE_FORM_PLACES=") + dir.path() + QStringLiteral("/places")};
+        // Help balloons on, with the tip server running: the calling program's balloon.
+        mirva = QStringLiteral("FLHActive=500\r\n");
+        tipServer = true;
         ReportDeskProcess::SetUp();
     }
     // The preview is on the screen: job 1 generated, holding the queue.
@@ -205,6 +218,12 @@ TEST_F(ReportDeskHeldQueue, APreviewHoldsTheQueueOfEightyAndTheSuiteEndAsksAbout
     // The end comes once the preview is up: while job 1 is still being generated (or not
     // yet started) the manager would ask about the report in the making instead.
     ASSERT_TRUE(forms::testing::waitUntil([&] { return previewShown(); }, 120000));
+    // The manager's windows that came up with the job (its strip, the preview) told the tip
+    // server to take away whatever balloon it showed (the calling program's, over the icon
+    // that sent the command): none stands over the preview.
+    EXPECT_TRUE(forms::testing::waitUntil(
+        [&] { return bytesOf(root + QStringLiteral("tips.log")).contains("tipserver EVENT 130 FASTHIDE"); }, 120000))
+        << bytesOf(root + QStringLiteral("tips.log")).toStdString();
     endSuite();
     ASSERT_TRUE(forms::testing::waitUntil([&] { return !boxes().empty(); }, 120000));
     const QString question = QStringLiteral(

@@ -331,25 +331,51 @@ TEST_F(ReportEngine, ARangeOnATagsKeyIsSoughtAndWalkedInRecordOrder)
 }
 
 // The main table's order: the tag of the entry's index expression, record order without one
-// or when no tag has it.
+// or when no tag has it; a window's selection of the main table's file (its tag, key range
+// and filter) chooses the records and their order, unless the report has a range of its own.
 TEST_F(ReportEngine, TheMainTableIsWalkedInTheOrderItsEntryNames)
 {
     const struct {
         const char* order;
         const char* printed; // the lines' documents, in order
-    } cases[] = {{"", "12123"}, {"IDF", "11223"}, {"idf", "11223"}, {"NAZWA", "12123"}};
+        const char* table = ""; // the window's selection
+        const char* tag = "";
+        const char* from = "";
+        const char* upper = "";
+        const char* filter = "";
+        bool ranged = false; // the report's own range, documents 1 and 2
+        int result = 0;
+    } cases[] = {
+        {"", "12123"},
+        {"IDF", "11223"},
+        {"idf", "11223"},
+        {"NAZWA", "12123"},
+        {"", "11223", "tow_dok", "tdokidf"},
+        {"IDF", "123", "TOW_DOK", "", "", "", "WARTOSC > 2.6"},
+        {"", "22", "TOW_DOK", "TDOKIDF", "000002", "000003"},
+        {"", "23", "TOW_DOK", "TDOKIDF", "000002", "", "WARTOSC > 1.5"},
+        {"", "12123", "DOKUMENT", "TDOKIDF", "", "", "WARTOSC > 2.6"}, // another table's window
+        {"", "12123", "TOW_DOK", "NIEMA"}, // a tag the table lacks
+        {"", "1212", "TOW_DOK", "TDOKIDF", "", "", "WARTOSC > 2.6", true},
+        {"", "", "TOW_DOK", "", "", "", "WARTOSC >", false, 32},
+    };
     for (const auto& c : cases) {
         ReportBuilder b;
         b.table("TOW_DOK", "TOW_DOK.DBF").order(c.order);
+        if (c.ranged) b.range("idf", "\"000001\"", "\"000002\"");
         b.cell(b.band(3, 600), 0, 0, 9000, 500, "Poz{IDF}");
         const std::string report = folder.file("order.vqr");
         ASSERT_TRUE(b.save(report));
         CReportEngine e;
         folder.setUp(e);
-        const QString all = generateText(e, folder, report).join(QString());
+        e.SetMainSelection(c.table, c.tag, c.from, c.upper, c.filter);
+        int result = -1;
+        const QString all = generateText(e, folder, report, &result).join(QString());
+        EXPECT_EQ(c.result, result) << c.filter;
         QString printed;
         for (const QString& t : all.split(QStringLiteral("Poz00000")).mid(1)) printed += t.left(1);
-        EXPECT_EQ(QString::fromLatin1(c.printed), printed) << c.order;
+        if (c.result == 0)
+            EXPECT_EQ(QString::fromLatin1(c.printed), printed) << c.order << " " << c.tag << " " << c.filter;
     }
 }
 

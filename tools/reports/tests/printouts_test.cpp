@@ -36,6 +36,7 @@
 #include "trade/T3_VAT.h"
 #include "trade/tests/printed_sums.h"
 #include "ui/DDE_RDSK.h"
+#include "views/g4print.h"
 #include "ui/MV_EVENT.h"
 #include "ui/MV_IBOX.h"
 #include "ui/MV_TIMER.h"
@@ -92,9 +93,13 @@ void appendRecord(dbHndl h, const std::map<const char*, QString>& texts, const s
 
 // A line's number run into the next column's text ("1Kubek", "3kp 1/D/2026"): on an
 // unframed line only the cells' margins keep them apart.
+// Two columns run together: a number and the word of the next column ("1Papier", "10szt.",
+// where a goods name's "85A" or "60x90" is no such thing), or a heading's word and the next heading
+// ("sprzed.Wartość", where the dictionary's "Fak.Vat" is none).
 const QRegularExpression& runTogether()
 {
-    static const QRegularExpression re(QStringLiteral("(^|\\s)\\d+\\p{L}"));
+    static const QRegularExpression re(
+        QStringLiteral("(^|\\s)\\d+(\\p{Lu}\\p{Ll}|\\p{Ll}{2})|\\p{Ll}{3}\\.\\p{Lu}\\p{Ll}{3}"));
     return re;
 }
 
@@ -358,7 +363,8 @@ const DocCase kDocCases[] = {
     {"t_pw1", "Y", kStock},
     {"t_lik1", "W", kStock},
     {"t_km1", "M", kStock},
-    {"t_km1p", "M", kStock},
+    // A stock correction's addition: its lines are receipts, printed as a PW's are.
+    {"t_km1p", "Y", kStock},
     {"t_spis1", "M", kBook},
     {"t_przec1", "M", kSums},
     {"t_pp1", "V", kDue},
@@ -537,8 +543,14 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
                                     .arg(c.text ? QStringLiteral("RP7CRTPRINT") : QStringLiteral("RP7GPRINT"),
                                          reportsFolder() + QLatin1String(c.file) + QStringLiteral(".vqr"))
                                     .arg(rec);
-        const QString page = print(command).simplified();
+        const QString raw = print(command);
+        const QString page = raw.simplified();
         EXPECT_TRUE(page.contains(numer)) << page.toStdString();
+        // A text printout's columns stand apart.
+        if (c.text)
+            EXPECT_FALSE(runTogether().match(page).hasMatch())
+                << runTogether().match(page).captured(0).toStdString() << "\n"
+                << raw.toStdString();
         if (c.heading)
             EXPECT_TRUE(page.contains(QString::fromUtf8(c.heading) + numer)) << c.heading << "\n" << page.toStdString();
         if (c.checks & kSale) EXPECT_TRUE(page.contains(sale)) << sale.toStdString() << "\n" << page.toStdString();
@@ -1159,6 +1171,30 @@ TEST_F(Printouts, EveryProgramsListPrintsItsRecords)
         Expect expect;
         bool twin = true; // with its text printout
         std::function<void()> before = {};
+        // The window's order, range and filter as the user left them (the table's state,
+        // as the program's order and filter choices set it): the panel hands them.
+        std::function<dbHndl()> window = {};
+    };
+    // The records the window shows, as it walks them: the field of each (its first 12
+    // characters, as a long name wraps in its column).
+    auto walked = [](dbHndl h, const char* field) {
+        QStringList out;
+        for (std::int16_t r = z4top(h); r == 0; r = z4skip(h, 1)) out << text(h, field).left(12).simplified();
+        return out;
+    };
+    auto orderAndFilter = [](dbHndl h, const char* tag, const QString& filter, std::int16_t mode = RANGE_NONE,
+                             const QString& key = QString()) {
+        QString t = QString::fromLatin1(tag);
+        z4setRange(h, mode, t, key, key);
+        z4setFilterExpr(h, filter);
+        return h;
+    };
+    // Each in the window's order; not in the report's own one.
+    auto notTheListsOwn = [](const QStringList& window, QStringList own) {
+        EXPECT_GE(window.size(), 3);
+        own.sort();
+        EXPECT_NE(window, own) << "an order the report's own would give as well";
+        return window;
     };
     // The records the window shows in its order: those the keep predicate takes, by the key.
     auto ordered = [](dbHndl h, const std::function<bool()>& keep, const std::function<QByteArray()>& key,
@@ -1227,11 +1263,64 @@ TEST_F(Printouts, EveryProgramsListPrintsItsRecords)
          }},
         // The warehouses' window: the active ones by name, neither the control record nor a
         // closed one.
-        {"m_lista1", 32, "MAGAZYNY", "Magazyny",
+        {"m_lista1",
+         32,
+         "MAGAZYNY",
+         "Magazyny",
          [&] {
              return Shown{{QStringLiteral("Liczba magazynów: %1").arg(countWhere(hMagazyny, active))},
                           ordered(hMagazyny, active, upperName(hMagazyny, 60), "NAZWA"),
                           fieldWhere(hMagazyny, "ULNR", [&] { return !active(); })};
+         },
+         true,
+         {},
+         [&] { return orderAndFilter(hMagazyny, "MgNAZWA", QStringLiteral("IDM>'000' .AND. FLAGS<'2'")); }},
+        // The user chose "Magazyny wg numerów" and "Wszystkie magazyny": the closed one too,
+        // by number.
+        {"m_lista1",
+         32,
+         "MAGAZYNY",
+         "Magazyny",
+         [&] {
+             auto any = [&] { return text(hMagazyny, "IDM") > QLatin1String("000"); };
+             QStringList closed = fieldWhere(hMagazyny, "ULNR", [&] { return any() && !active(); });
+             EXPECT_FALSE(closed.isEmpty());
+             return Shown{closed << QStringLiteral("Liczba magazynów: %1").arg(countWhere(hMagazyny, any)),
+                          walked(hMagazyny, "NAZWA"),
+                          {QStringLiteral("Dane kontrolne")}};
+         },
+         false,
+         {},
+         [&] { return orderAndFilter(hMagazyny, "MgIndeks", QStringLiteral("IDM>'000'")); }},
+        // "Kontrahenci wg numerów NIP" and "Firmy zaznaczone" over five contractors the user
+        // marked: those by NIP; no other.
+        {"o_lista1",
+         4,
+         "OSOBY",
+         "Osoby",
+         [&] {
+             QStringList others = fieldWhere(hOsoby, "NIP", [&] { return current() && text(hOsoby, "SEL").isEmpty(); });
+             EXPECT_FALSE(others.isEmpty());
+             const QStringList rows = walked(hOsoby, "NAZWA");
+             EXPECT_EQ(rows.size(), 5);
+             return Shown{
+                 {QStringLiteral("Liczba kontrahentów: %1").arg(rows.size())}, notTheListsOwn(rows, rows), others};
+         },
+         false,
+         {},
+         [&] {
+             int marked = 0;
+             const int sel = z4fieldNumber(hOsoby, QStringLiteral("SEL"));
+             for (std::int32_t r = 1; r <= z4recCount(hOsoby) && marked < 5; ++r)
+                 if (z4go(hOsoby, r) == 0 && !z4deleted(hOsoby) && current() && !text(hOsoby, "NIP").isEmpty()
+                     && r % 3 == 0) {
+                     EXPECT_EQ(z4lock(hOsoby, r), 0);
+                     z4writeStr(QStringLiteral("*"), hOsoby, sel);
+                     z4flushRec(hOsoby);
+                     z4unlock(hOsoby);
+                     ++marked;
+                 }
+             return orderAndFilter(hOsoby, "DkNIP", QStringLiteral("SEL>'!'"));
          }},
         {"w_cen1", 2, "TOW_HURT", "Towary",
          [&] {
@@ -1304,6 +1393,41 @@ TEST_F(Printouts, EveryProgramsListPrintsItsRecords)
                           {},
                           {QStringLiteral("K+N"), QStringLiteral("K-N")}};
          }},
+        // "Rozliczenia wg numerów" and a user's own filter that leaves the corrections out.
+        {"h_roz_l1",
+         8,
+         "ROZLICZ",
+         "Rozlicz",
+         [&] {
+             const QStringList rows = walked(rozlicz, "NUMER");
+             QStringList corrections;
+             for (const QString& n : all(rozlicz, "NUMER"))
+                 if (!rows.contains(n)) corrections << n;
+             EXPECT_FALSE(rows.isEmpty() || corrections.isEmpty());
+             return Shown{{QStringLiteral("Rozliczeń: %1").arg(rows.size())}, rows, corrections};
+         },
+         false,
+         {},
+         [&] { return orderAndFilter(rozlicz, "RzNUM", QStringLiteral("SUBSTR(NUMER,11,1)<>'K'")); }},
+        // "Wpłaty gotówkowe (+) wg daty płatności" (the range of the kind KP) and "Wypisywane
+        // ręcznie": the hand-written KP documents only.
+        {"k_lista1",
+         256,
+         "KASA",
+         "Kasa",
+         [&] {
+             const QStringList rows = walked(kasa, "NUMER");
+             EXPECT_FALSE(rows.isEmpty());
+             Money in;
+             for (std::int16_t r = z4top(kasa); r == 0; r = z4skip(kasa, 1)) in += moneyOf(number(kasa, "KWOTA"));
+             return Shown{
+                 {QStringLiteral("Dokumentów: %1 Wpłaty: %2 zł Wypłaty: 0 zł").arg(rows.size()).arg(shown(in))}, rows};
+         },
+         false,
+         {},
+         [&] {
+             return orderAndFilter(kasa, "KasTyp", QStringLiteral("IDKP>'0000000'"), RANGE_KEYS, QStringLiteral("K+N"));
+         }},
         // November's sums; from the year's start the October entry's 100,00 more; the
         // purchase in the goods column (an amount of nought prints as "0").
         {"k_kpir1", 512, "KPIR", "Taxbook",
@@ -1340,6 +1464,8 @@ TEST_F(Printouts, EveryProgramsListPrintsItsRecords)
             });
             ASSERT_GT(record, 0);
         }
+        const dbHndl window = c.window ? c.window() : 0;
+        const QString shownRecords = window ? rp7selectionText(g4printSelection(window)) : QString();
         const Shown wanted = c.expect();
         fl4close(ledger);
         ledger = 0;
@@ -1366,7 +1492,8 @@ TEST_F(Printouts, EveryProgramsListPrintsItsRecords)
                                           .arg(text ? QStringLiteral("RP7CRTPRINT") : QStringLiteral("RP7PRINT"),
                                                reportsFolder(), file, QLatin1String(c.table))
                                           .arg(record)
-                                          .arg(QLatin1String(c.task)));
+                                          .arg(QLatin1String(c.task))
+                                      + shownRecords);
             const QString page = raw.simplified();
             fl4setProgramFolder(QStringLiteral(SUITE_BIN_DIR "/"));
             noBoxes();
