@@ -56,6 +56,12 @@ const QString kTow = QStringLiteral("TOW");
 // its commit; ST of such a record's entry: its kept image was written to its table.
 const QString kKeeps = QStringLiteral("K");
 const QString kWritten = QStringLiteral("W");
+// ST of BEGIN once the commit has written every kept image and appended record's mark:
+// each record whose entry has W holds what the save wrote from then on.
+const QString kDataWritten = QStringLiteral("D");
+// An amount the save added to a field of a record for one of its own records (a payment's
+// share of a paid document's SPLATA, for the payment's line).
+const QString kShare = QStringLiteral("SHARE");
 // A kept rewrite that changed the record's keys: the image whose keys the shared index
 // took at once (one entry, with its CONT parts, per such write).
 const QString kKey = QStringLiteral("KEY");
@@ -170,7 +176,9 @@ std::int16_t writeKeptBehindLog()
         if ((where.first->keeps(where.second) || where.first->marked(where.second))
             && !rewriteEntry(l.no, {{F_ST, kWritten}}))
             return -1;
-    return dbEngine && dbEngine->writeKept() == 0 ? 0 : -1;
+    if (!dbEngine || dbEngine->writeKept() != 0) return -1;
+    // Written whole: another workstation that writes such a record from now on builds on it.
+    return rewriteEntry(1, {{F_ST, kDataWritten}}) ? 0 : -1;
 }
 
 void closeLog()
@@ -906,13 +914,105 @@ std::int16_t completeDeletes(const std::map<DocKey, DeletedOver>& deletedOver, s
     return 0;
 }
 
+// The amounts the stopped save added to records for lines of its own (SHARE entries) that
+// another workstation's write may have built on: taken back from such a record whenever the
+// roll-back takes the line back (or a roll-back before it did), never when the line stays as
+// another workstation wrote it. Only once every kept image reached its file (D in BEGIN):
+// before that, a record another workstation wrote since may never have held the share.
+struct ShareEntry {
+    std::int32_t no = 0; // the SHARE entry
+    int field = 0;
+    Money amount;
+    QString sum; // the digest of the record with the share taken back, once about to be written
+};
+using Shares = std::map<std::pair<dbHndl, std::int32_t>, std::vector<ShareEntry>>;
+
+Shares sharesToTakeBack(const std::vector<tr4Entry>& entries, bool withSum, bool keeps,
+                        const std::map<DocKey, QString>& whole)
+{
+    Shares out;
+    if (!withSum || entries.empty() || entries.front().st != kDataWritten) return out;
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        const tr4Entry& e = entries[i];
+        if (e.code != kShare || e.rec <= 0) continue;
+        const QStringList p = trimRight(e.buf).split(kSep);
+        if (p.size() < 4) continue;
+        const dbHndl h = z4findTable(e.db), by = z4findTable(p[2]);
+        const int field = h != 0 ? z4fieldNumber(h, p[0]) : 0;
+        const std::optional<Money> amount = Money::fromText(p[1]);
+        const std::int32_t byRec = p[3].toInt();
+        if (field <= 0 || by == 0 || byRec <= 0 || !amount || amount->isZero()) continue;
+        // The line's own entry (its code emptied once a roll-back ended it).
+        bool back = false;
+        for (std::size_t k = 1; k < entries.size(); ++k) {
+            const tr4Entry& l = entries[k];
+            if (l.rec != byRec || l.db != p[2] || (l.code != kNew && l.code != kRec && !l.code.isEmpty())) continue;
+            back = true;
+            if (l.code.isEmpty() || byRec > z4recCount(by)) break;
+            QString image;
+            if (l.code == kRec) {
+                bool wholeImage = false;
+                image = tr4EntryImage(entries, k, recordWidth(by), wholeImage);
+                if (!wholeImage) break;
+            }
+            if (z4go(by, byRec) != 0) {
+                back = false;
+                break;
+            }
+            const Found f = classify(by, l, image, withSum, !keeps || l.st == kWritten);
+            back = f == Found::Nothing || (f == Found::Own && !lineOf(by, whole));
+            break;
+        }
+        if (back) out[{h, e.rec}].push_back({e.no, field, *amount, e.sum});
+    }
+    return out;
+}
+
+// The record h stands on, written by another workstation over what the stopped save wrote:
+// the shares taken back from it (its version raised, so that no copy loaded before is saved
+// over it), the digest of the result in the SHARE entries first, so that a roll-back
+// stopped after the write does not take them back twice. Its line for the message in `taken`.
+std::int16_t takeBackShares(dbHndl h, const tr4Entry& e, const std::vector<ShareEntry>& shares, QStringList& taken)
+{
+    engine::Table* t = dbData(h);
+    if (!t) return -1;
+    const bool history = historyTable(e.db);
+    const QString now = digestOf(*t, cb::d4record(t), history);
+    bool done = false;
+    for (const ShareEntry& x : shares) done = done || (!x.sum.isEmpty() && x.sum == now);
+    std::map<int, Money> amounts;
+    for (const ShareEntry& x : shares) amounts[x.field] += x.amount;
+    if (!done) {
+        for (const auto& [field, amount] : amounts) {
+            const Money value = Money::fromDouble(z4readDouble(h, field)).value_or(Money());
+            z4writeDouble((value - amount).toDouble(), h, field);
+        }
+        if (h == hDokument) dbf4raiseDokVersion(h);
+        const QString result = digestOf(*t, cb::d4record(t), history);
+        for (const ShareEntry& x : shares)
+            if (!rewriteEntry(x.no, {{F_SUM, result}})) return -1;
+        if (flushLog() != 0 || writeDurably(h) != 0) return -1;
+        killpoint::reached("rollback-write", e.no);
+    }
+    const QString number = h == hDokument ? z4readStr(h, F_DK_NUMER).trimmed()
+        : h == hKasa                      ? z4readStr(h, F_KS_NUMER).trimmed()
+                                          : QString();
+    for (const auto& [field, amount] : amounts)
+        taken << trtext::rollbackShareTaken.arg(number, e.db)
+                     .arg(e.rec)
+                     .arg(dbFldName(h, field), fm4money(amount),
+                          fm4money(Money::fromDouble(z4readDouble(h, field)).value_or(Money())));
+    return clearCode(e.no);
+}
+
 // Undoes the NEW or REC entry at `index`: the record put back or removed while it holds
 // what the save wrote; what another workstation wrote since is left (`left` names it,
 // `recount` takes its goods); a line or cash record of a document in `rewritten` stays with it,
 // and so does the header of one in `deletedOver` (its delete stays whole).
 std::int16_t undoEntry(const std::vector<tr4Entry>& entries, std::size_t i, bool withSum, bool written,
                        const std::map<DocKey, QString>& rewritten, const std::map<DocKey, QString>& deletedOver,
-                       QStringList& left, QStringList& kept, std::set<Goods>& recount)
+                       const Shares& shares, QStringList& left, QStringList& kept, QStringList& taken,
+                       std::set<DocKey>& takenFrom, std::set<Goods>& recount)
 {
     const tr4Entry& e = entries[i];
     const bool removal = e.code == kNew;
@@ -934,6 +1034,15 @@ std::int16_t undoEntry(const std::vector<tr4Entry>& entries, std::size_t i, bool
         Goods g;
         if (goodsOf(h, g)) recount.insert(g);
         return clearCode(e.no);
+    }
+    // Another workstation's write that built on the save's: it stays, less the shares of the
+    // lines taken back.
+    if (found == Found::Foreign && !removal && written && z4deleted(h) == 0) {
+        const auto share = shares.find({h, e.rec});
+        if (share != shares.end()) {
+            if (h == hDokument) takenFrom.insert({z4readChars(h, F_DK_IDLAN), z4readLong(h, F_DK_IDF)});
+            return takeBackShares(h, e, share->second, taken);
+        }
     }
     if (found == Found::Foreign) {
         Goods g;
@@ -1321,6 +1430,17 @@ std::int16_t tr4LogLock(std::int32_t bit, std::int32_t counter, const QString& u
     return tr4WriteB4(bit, counter, user, station);
 }
 
+std::int16_t tr4LogShare(dbHndl h, std::int32_t rec, const QString& field, Money amount, dbHndl by, std::int32_t byRec)
+{
+    if (g_off != 0) return 0;
+    if (!g_inJournal || g_handle == 0 || rec <= 0 || byRec <= 0) return -1;
+    const QString name = dbTableName(h), byName = dbTableName(by);
+    if (!tableNameFits(name) || !tableNameFits(byName) || z4fieldNumber(h, field) <= 0) return -1;
+    const QString buf = field + kSep + amount.toText() + kSep + byName + kSep + QString::number(byRec);
+    const std::int32_t no = appendEntry(kShare, name, rec, buf);
+    return no > 0 && flushLater() == 0 ? 0 : -1;
+}
+
 std::int16_t tr4Commit()
 {
     if (g_off != 0) return 0;
@@ -1501,20 +1621,24 @@ std::int16_t tr4RollBack()
     if (noteLinesToRecalculate(entries) != 0) return failRollBack();
     if (rekeyKeptImages(entries) != 0) return failRollBack();
 
-    QStringList left, kept;
+    QStringList left, kept, sharesTaken;
     std::set<Goods> recount;
-    const bool keeps = entries.front().st == kKeeps;
+    std::set<DocKey> takenFrom;
+    const bool keeps = entries.front().st == kKeeps || entries.front().st == kDataWritten;
     const std::map<DocKey, QString> rewritten = documentsRewritten(entries, withSum, keeps);
     const std::map<DocKey, DeletedOver> deletedOver = documentsDeletedOver(entries);
     // Both kinds of documents keep their records as they stand.
     std::map<DocKey, QString> whole = rewritten;
     std::map<DocKey, QString> deletedKeys;
     for (const auto& [key, d] : deletedOver) whole.emplace(key, d.text), deletedKeys.emplace(key, d.text);
+    const Shares shares = sharesToTakeBack(entries, withSum, keeps, whole);
     for (std::size_t i = entries.size() - 1; i >= 1; --i) {
         const tr4Entry& e = entries[i];
         const bool written = !keeps || e.st == kWritten;
         if ((e.code == kNew || e.code == kRec)
-            && undoEntry(entries, i, withSum, written, whole, deletedKeys, left, kept, recount) != 0)
+            && undoEntry(entries, i, withSum, written, whole, deletedKeys, shares, left, kept, sharesTaken, takenFrom,
+                         recount)
+                != 0)
             return failRollBack();
     }
     if (completeDeletes(deletedOver, recount) != 0) return failRollBack();
@@ -1536,10 +1660,14 @@ std::int16_t tr4RollBack()
     ib7close();
     QString done = trtext::rollbackDone;
     if (!left.isEmpty()) done += kLineBreak + kLineBreak + trtext::rollbackLeft + kLineBreak + left.join(kLineBreak);
-    if (!rewritten.empty()) {
-        done += kLineBreak + kLineBreak + trtext::rollbackLeftDocuments;
-        for (const auto& [key, text] : rewritten) done += kLineBreak + text;
-    }
+    // A document the shares were taken back from is named with them, not as left whole.
+    QStringList rewrittenText;
+    for (const auto& [key, text] : rewritten)
+        if (takenFrom.count(key) == 0) rewrittenText << text;
+    if (!rewrittenText.isEmpty())
+        done += kLineBreak + kLineBreak + trtext::rollbackLeftDocuments + kLineBreak + rewrittenText.join(kLineBreak);
+    if (!sharesTaken.isEmpty())
+        done += kLineBreak + kLineBreak + trtext::rollbackSharesTaken + kLineBreak + sharesTaken.join(kLineBreak);
     if (!kept.isEmpty())
         done += kLineBreak + kLineBreak + trtext::rollbackKeptNumbers + kLineBreak + kept.join(kLineBreak);
     if (!deletedOver.empty()) {

@@ -31,9 +31,10 @@
 // from, and a roll-back puts the index back in line with the file's bytes; another
 // workstation that writes the record before that finds its entry by the record's number.
 //
-// ST says which records hold what the save wrote: K in BEGIN (the save kept its writes),
-// W in an entry whose record's writes reached its file (at the commit, before the kept
-// image is written). A record whose entry has no W holds nothing the save kept:
+// ST says which records hold what the save wrote: K in BEGIN (the save kept its writes;
+// D once every kept image and appended record's mark is written at the commit), W in an
+// entry whose record's writes reached its file (at the commit, before the kept image is
+// written). A record whose entry has no W holds nothing the save kept:
 // a rewritten record that differs from its image before is another workstation's, an
 // appended one holds what its append wrote. A journal without K is read as before: every
 // record the save named may hold what it wrote.
@@ -42,7 +43,9 @@
 // record number; the operation mask in BEGIN), BUF C254, SUM C32. BUF holds text: the
 // record image of NEW and REC entries, the description of BEGIN ("yyyymmdd, hh:mm,
 // <user>, <description>"), the section of B4 ("<bit>, <counter>, <user>, <workstation>"),
-// and of the roll-back's TOW entries the goods item whose history it recalculates
+// of SHARE ("<field>, <amount>, <table of the line>, <its record>"; its SUM the digest of
+// the record with the share taken back, once the roll-back is about to write it), and of
+// the roll-back's TOW entries the goods item whose history it recalculates
 // ("<branch>, <warehouse>, <goods>, <yyyymmdd>"). A record image wider than BUF goes on
 // in CONT entries that follow its REC entry with the same DB and REC, each the next part
 // of the image; a REC entry whose parts are not all there was never followed by a write
@@ -59,6 +62,7 @@
 //   tr4CheckAtStart(1);   // at start: rolls an unfinished journal of mask 1 back
 
 #include "data/BQ_DBLIST.h"
+#include "data/Money.h"
 
 #include <QString>
 
@@ -99,6 +103,14 @@ std::int32_t tr4ArmedAppend();
 std::int16_t tr4Write(dbHndl h, std::int32_t rec, const QString& code);
 std::int16_t tr4LogLock(std::int32_t bit, std::int32_t counter, const QString& user, const QString& station);
 std::int16_t tr4WriteB4(std::int32_t bit, std::int32_t counter, const QString& user, const QString& station);
+// The save adds `amount` to the numeric field `field` of record `rec` of h (a payment's
+// share of the paid document's SPLATA) for its own record `byRec` of `by` (the payment's
+// line), and writes the record. Another workstation that writes the record after the
+// save's data reached the files builds on the share: the roll-back takes it back from what
+// that workstation wrote whenever it takes the line back, so that the record holds what
+// the standing records give it. Logged before the record's write (its SHARE entry); 0
+// when journaling is off, -1 when not in a journal or the entry could not be written.
+std::int16_t tr4LogShare(dbHndl h, std::int32_t rec, const QString& field, Money amount, dbHndl by, std::int32_t byRec);
 std::int16_t tr4Commit();
 // The previous off switch; any value but -1000 sets it (non-zero off, 0 on).
 std::int16_t tr4Disable(std::int16_t value);

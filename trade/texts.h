@@ -83,6 +83,13 @@ inline const QString rollbackLeftDocuments = QStringLiteral(
     "Dokumenty zapisane w międzyczasie na innym stanowisku pozostały w całości w stanie z tego zapisu (nagłówek, "
     "pozycje i stany towarów):");
 inline const QString rollbackLeftDocument = QStringLiteral("%1 (%2, rekord %3)");
+// The records another workstation wrote over a stopped payment's write: they stay as it
+// wrote them, less the amounts of the payment's lines taken back, one line a field.
+inline const QString rollbackSharesTaken = QStringLiteral(
+    "Dokumenty zapisane w międzyczasie na innym stanowisku pozostały w stanie z tego zapisu, a kwoty wycofanych "
+    "pozycji zostały z nich odjęte:");
+// The document's number, its table and record, the field, the amount taken back, the field's value now.
+inline const QString rollbackShareTaken = QStringLiteral("%1 (%2, rekord %3): %4 pomniejszono o %5, jest %6");
 // The documents taken back whose numbers others had numbered on from, one line each.
 inline const QString rollbackKeptNumbers = QStringLiteral(
     "Dokumenty, po których na innym stanowisku nadano już kolejne numery, pozostały jako usunięte z zachowanym "
