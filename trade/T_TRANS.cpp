@@ -1654,6 +1654,11 @@ std::int16_t tr4RollBack()
 
     if (clearCode(1) != 0) return failRollBack();
     z4flush(0);
+    // A delete the stopped save announced to the numbering is decided now.
+    std::vector<std::int32_t> headers;
+    for (const tr4Entry& e : entries)
+        if (e.rec > 0 && z4findTable(e.db) == hDokument) headers.push_back(e.rec);
+    b4_ClearPending(B4_DOK, headers);
     b4_EndSet(-1);
     fl4remove(g_handle);
     g_handle = 0;
