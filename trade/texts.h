@@ -258,6 +258,13 @@ inline const QString stateActNoWarehouse = QStringLiteral("his4StateAct: jeszcze
 // Completed with the warehouse id, " idt=", the goods id and finalStateErrorEnd.
 inline const QString finalStateError = QStringLiteral("Błąd stanu końcowego !!! idm=");
 inline const QString finalStateErrorEnd = QStringLiteral(" Towar musi być przeliczony powtórnie.");
+// The same disagreement while a save on another workstation is unfinished (its lines'
+// index entries ahead of their records): no recount is due. Completed with the warehouse
+// id, " idt=", the goods id and finalStateUnfinishedEnd.
+inline const QString finalStateUnfinished = QStringLiteral("Stan końcowy nie może być teraz sprawdzony: idm=");
+inline const QString finalStateUnfinishedEnd = QStringLiteral(
+    " Zapis dokumentu na innym stanowisku nie został dokończony (program zatrzymany w trakcie zapisu). Proszę "
+    "uruchomić ponownie program na tamtym stanowisku; przeliczenie towaru nie jest potrzebne.");
 inline const QString transferKeyMismatch = QStringLiteral("his4_UpAll_OutcomAdd: Niezgodność kluczy dla MR!!!");
 // --- Linked documents -----------------------------------------------------------------------
 inline const QString connClosed

@@ -707,7 +707,7 @@ TEST_F(SaveKillTest, ARollBackNeverBringsBackANumberAnotherStationGaveAgain)
         const QString folder = freshFolder(QStringLiteral("given_again_%1").arg(++run));
         ASSERT_EQ(otherStationSaves(folder, command), deleted);
         ASSERT_TRUE(runKilled(folder, point, QStringLiteral("delete %1").arg(deleted)));
-        ASSERT_EQ(pendingDelete(folder).left(9).toInt(), deleted);
+        EXPECT_EQ(pendingDelete(folder).left(9).toInt(), deleted);
         if (!row.announced) ASSERT_NO_FATAL_FAILURE(forgetPendingDelete(folder));
         const int given = otherStationSaves(folder, command);
         ASSERT_GT(given, deleted);
