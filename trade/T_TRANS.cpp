@@ -62,6 +62,9 @@ const QString kDataWritten = QStringLiteral("D");
 // An amount the save added to a field of a record for one of its own records (a payment's
 // share of a paid document's SPLATA, for the payment's line).
 const QString kShare = QStringLiteral("SHARE");
+// ST of a REC entry whose record the roll-back is taking shares back from: its SUM holds the
+// digest of the record with the shares taken back.
+const QString kTaken = QStringLiteral("T");
 // A kept rewrite that changed the record's keys: the image whose keys the shared index
 // took at once (one entry, with its CONT parts, per such write).
 const QString kKey = QStringLiteral("KEY");
@@ -98,6 +101,14 @@ struct Armed {
     long rec = 0;
 };
 Armed g_armed;
+// The shares the open save added (tr4LogShare): written as SHARE entries at its commit,
+// before the journal's sync and the data they guard.
+struct PendingShare {
+    QString name, field, byName;
+    std::int32_t rec = 0, byRec = 0;
+    Money amount;
+};
+std::vector<PendingShare> g_shares;
 
 const dbFieldList& logFields()
 {
@@ -166,9 +177,33 @@ std::int32_t appendEntry(const QString& code, const QString& db, std::int32_t re
 // marks of the appended records are written.
 bool rewriteEntry(std::int32_t no, const std::vector<std::pair<int, QString>>& texts, std::int32_t rec = 0);
 
+// The open save's shares as SHARE entries: those of one table, field and line table share an
+// entry, "<field>, <line table>" and then ", <record> <amount> <line record>" for each, as
+// many entries as they fill.
+bool writeShares()
+{
+    for (std::size_t i = 0; i < g_shares.size();) {
+        const PendingShare& first = g_shares[i];
+        QString buf = first.field + kSep + first.byName;
+        std::size_t k = i;
+        for (; k < g_shares.size(); ++k) {
+            const PendingShare& x = g_shares[k];
+            if (x.name != first.name || x.field != first.field || x.byName != first.byName) break;
+            const QString item = kSep + QString::number(x.rec) + QLatin1Char(' ') + x.amount.toText() + QLatin1Char(' ')
+                + QString::number(x.byRec);
+            if (k > i && buf.size() + item.size() > tr4BufWidth) break;
+            buf += item;
+        }
+        if (appendEntry(kShare, first.name, 0, buf) <= 0) return false;
+        i = k;
+    }
+    g_shares.clear();
+    return true;
+}
+
 std::int16_t writeKeptBehindLog()
 {
-    if (g_handle == 0 || flushLog() != 0) return -1;
+    if (g_handle == 0 || !writeShares() || flushLog() != 0) return -1;
     killpoint::reached("commit-journal");
     // Each record whose kept image is written says so first: a record whose entry does
     // not holds nothing the save kept, whatever another workstation wrote into it since.
@@ -191,6 +226,7 @@ void closeLog()
     g_handle = 0;
     g_logged.clear();
     g_armed = Armed();
+    g_shares.clear();
 }
 
 // The fields of an opened file are the journal's: all six, or the first five of a
@@ -920,10 +956,8 @@ std::int16_t completeDeletes(const std::map<DocKey, DeletedOver>& deletedOver, s
 // another workstation wrote it. Only once every kept image reached its file (D in BEGIN):
 // before that, a record another workstation wrote since may never have held the share.
 struct ShareEntry {
-    std::int32_t no = 0; // the SHARE entry
     int field = 0;
     Money amount;
-    QString sum; // the digest of the record with the share taken back, once about to be written
 };
 using Shares = std::map<std::pair<dbHndl, std::int32_t>, std::vector<ShareEntry>>;
 
@@ -934,43 +968,47 @@ Shares sharesToTakeBack(const std::vector<tr4Entry>& entries, bool withSum, bool
     if (!withSum || entries.empty() || entries.front().st != kDataWritten) return out;
     for (std::size_t i = 1; i < entries.size(); ++i) {
         const tr4Entry& e = entries[i];
-        if (e.code != kShare || e.rec <= 0) continue;
+        if (e.code != kShare) continue;
         const QStringList p = trimRight(e.buf).split(kSep);
-        if (p.size() < 4) continue;
-        const dbHndl h = z4findTable(e.db), by = z4findTable(p[2]);
+        const dbHndl h = z4findTable(e.db), by = p.size() >= 2 ? z4findTable(p[1]) : 0;
         const int field = h != 0 ? z4fieldNumber(h, p[0]) : 0;
-        const std::optional<Money> amount = Money::fromText(p[1]);
-        const std::int32_t byRec = p[3].toInt();
-        if (field <= 0 || by == 0 || byRec <= 0 || !amount || amount->isZero()) continue;
-        // The line's own entry (its code emptied once a roll-back ended it).
-        bool back = false;
-        for (std::size_t k = 1; k < entries.size(); ++k) {
-            const tr4Entry& l = entries[k];
-            if (l.rec != byRec || l.db != p[2] || (l.code != kNew && l.code != kRec && !l.code.isEmpty())) continue;
-            back = true;
-            if (l.code.isEmpty() || byRec > z4recCount(by)) break;
-            QString image;
-            if (l.code == kRec) {
-                bool wholeImage = false;
-                image = tr4EntryImage(entries, k, recordWidth(by), wholeImage);
-                if (!wholeImage) break;
-            }
-            if (z4go(by, byRec) != 0) {
-                back = false;
+        if (field <= 0 || by == 0) continue;
+        for (qsizetype n = 2; n < p.size(); ++n) {
+            const QStringList item = p[n].split(QLatin1Char(' '));
+            if (item.size() != 3) continue;
+            const std::int32_t rec = item[0].toInt(), byRec = item[2].toInt();
+            const std::optional<Money> amount = Money::fromText(item[1]);
+            if (rec <= 0 || byRec <= 0 || !amount || amount->isZero()) continue;
+            // The line's own entry (its code emptied once a roll-back ended it).
+            bool back = false;
+            for (std::size_t k = 1; k < entries.size(); ++k) {
+                const tr4Entry& l = entries[k];
+                if (l.rec != byRec || l.db != p[1] || (l.code != kNew && l.code != kRec && !l.code.isEmpty())) continue;
+                back = true;
+                if (l.code.isEmpty() || byRec > z4recCount(by)) break;
+                QString image;
+                if (l.code == kRec) {
+                    bool wholeImage = false;
+                    image = tr4EntryImage(entries, k, recordWidth(by), wholeImage);
+                    if (!wholeImage) break;
+                }
+                if (z4go(by, byRec) != 0) {
+                    back = false;
+                    break;
+                }
+                const Found f = classify(by, l, image, withSum, !keeps || l.st == kWritten);
+                back = f == Found::Nothing || (f == Found::Own && !lineOf(by, whole));
                 break;
             }
-            const Found f = classify(by, l, image, withSum, !keeps || l.st == kWritten);
-            back = f == Found::Nothing || (f == Found::Own && !lineOf(by, whole));
-            break;
+            if (back) out[{h, rec}].push_back({field, *amount});
         }
-        if (back) out[{h, e.rec}].push_back({e.no, field, *amount, e.sum});
     }
     return out;
 }
 
 // The record h stands on, written by another workstation over what the stopped save wrote:
 // the shares taken back from it (its version raised, so that no copy loaded before is saved
-// over it), the digest of the result in the SHARE entries first, so that a roll-back
+// over it). Its entry says so first (T, the digest of the result), so that a roll-back
 // stopped after the write does not take them back twice. Its line for the message in `taken`.
 std::int16_t takeBackShares(dbHndl h, const tr4Entry& e, const std::vector<ShareEntry>& shares, QStringList& taken)
 {
@@ -978,8 +1016,7 @@ std::int16_t takeBackShares(dbHndl h, const tr4Entry& e, const std::vector<Share
     if (!t) return -1;
     const bool history = historyTable(e.db);
     const QString now = digestOf(*t, cb::d4record(t), history);
-    bool done = false;
-    for (const ShareEntry& x : shares) done = done || (!x.sum.isEmpty() && x.sum == now);
+    const bool done = e.st == kTaken && e.sum.left(kDigestWidth).trimmed() == now;
     std::map<int, Money> amounts;
     for (const ShareEntry& x : shares) amounts[x.field] += x.amount;
     if (!done) {
@@ -989,9 +1026,8 @@ std::int16_t takeBackShares(dbHndl h, const tr4Entry& e, const std::vector<Share
         }
         if (h == hDokument) dbf4raiseDokVersion(h);
         const QString result = digestOf(*t, cb::d4record(t), history);
-        for (const ShareEntry& x : shares)
-            if (!rewriteEntry(x.no, {{F_SUM, result}})) return -1;
-        if (flushLog() != 0 || writeDurably(h) != 0) return -1;
+        if (!rewriteEntry(e.no, {{F_ST, kTaken}, {F_SUM, result}}) || flushLog() != 0 || writeDurably(h) != 0)
+            return -1;
         killpoint::reached("rollback-write", e.no);
     }
     const QString number = h == hDokument ? z4readStr(h, F_DK_NUMER).trimmed()
@@ -1027,6 +1063,15 @@ std::int16_t undoEntry(const std::vector<tr4Entry>& entries, std::size_t i, bool
         if (!whole) return clearCode(e.no);
     }
     if (z4go(h, e.rec) != 0) return -1;
+    // Its shares being taken back when a roll-back before this one stopped: done again
+    // unless its record already holds the result.
+    if (e.st == kTaken && !removal) {
+        const auto share = shares.find({h, e.rec});
+        if (share != shares.end()) {
+            if (h == hDokument) takenFrom.insert({z4readChars(h, F_DK_IDLAN), z4readLong(h, F_DK_IDF)});
+            return takeBackShares(h, e, share->second, taken);
+        }
+    }
     Found found = classify(h, e, image, withSum, written);
     // A line of a document another workstation saved since stays with that document; so do
     // the header, lines and cash record of a document whose delete stays whole.
@@ -1436,9 +1481,8 @@ std::int16_t tr4LogShare(dbHndl h, std::int32_t rec, const QString& field, Money
     if (!g_inJournal || g_handle == 0 || rec <= 0 || byRec <= 0) return -1;
     const QString name = dbTableName(h), byName = dbTableName(by);
     if (!tableNameFits(name) || !tableNameFits(byName) || z4fieldNumber(h, field) <= 0) return -1;
-    const QString buf = field + kSep + amount.toText() + kSep + byName + kSep + QString::number(byRec);
-    const std::int32_t no = appendEntry(kShare, name, rec, buf);
-    return no > 0 && flushLater() == 0 ? 0 : -1;
+    if (!amount.isZero()) g_shares.push_back({name, field, byName, rec, byRec, amount});
+    return 0;
 }
 
 std::int16_t tr4Commit()
@@ -1690,6 +1734,7 @@ void tr4resetForTests()
 {
     stopObserving();
     g_logged.clear();
+    g_shares.clear();
     g_armed = Armed();
     g_pending = false;
     g_handle = 0;
