@@ -101,6 +101,7 @@ TAG4* d4tagSelected(DATA4* d) { return ::d4tagSelected(d); }
 void d4tagSelect(DATA4* d, TAG4* t) { ::d4tagSelect(d, t); }
 TAG4* d4tagNext(DATA4* d, TAG4* t) { return ::d4tagNext(d, t); }
 int d4tagSync(DATA4* d, TAG4* t) { return ::d4tagSync(d, t); }
+int d4entryAgrees(DATA4* d) { return ::d4entryAgrees(d); }
 QString t4alias(TAG4* t) { return text(::t4alias(t)); }
 int t7key_value(TAG4* t, QString& key, QString& type)
 {

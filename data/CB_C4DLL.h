@@ -108,6 +108,7 @@ TAG4* d4tagSelected(DATA4* d);
 void d4tagSelect(DATA4* d, TAG4* t);
 TAG4* d4tagNext(DATA4* d, TAG4* t);
 int d4tagSync(DATA4* d, TAG4* t);
+int d4entryAgrees(DATA4* d);
 QString t4alias(TAG4* t);
 // The current record's key in tag t and its type code ("C", "N", "D", "L"); the result
 // is the key's length in bytes, below 0 on failure.

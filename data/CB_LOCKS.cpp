@@ -16,6 +16,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -527,6 +528,76 @@ std::int16_t b4_BeginSet(std::int32_t mask, std::int16_t& minutes, QString& user
     return 0;
 }
 
+namespace {
+// The sections whose pending-delete mark this program wrote under its take.
+std::array<bool, lockSections + 1> g_ownPending{};
+
+// RES of a section record: the record (9 digits) and the date ("yyyymmdd") of a pending delete.
+QString pendingText(std::int32_t rec, const QString& date)
+{
+    return QString::number(rec).rightJustified(9, QLatin1Char('0')) + date.left(8);
+}
+bool parsePending(const QString& res, std::int32_t& rec, QString& date)
+{
+    bool ok = false;
+    rec = res.left(9).toInt(&ok);
+    date = res.mid(9, 8);
+    return ok && rec > 0 && res.size() >= 17;
+}
+
+// The section record under its lock, read again: false (unlocked) when it cannot be had.
+bool lockSectionRecord(int section)
+{
+    std::int32_t rec = section;
+    if (z4go(lockHandle, section) != 0 || z4lockWait(lockHandle, rec, 5) != 0) {
+        z4unlock(lockHandle);
+        return false;
+    }
+    s4RereadRecord(lockHandle);
+    return true;
+}
+} // namespace
+
+bool b4_MarkPending(std::int32_t mask, std::int32_t rec, const QString& date)
+{
+    const int s = b4_SectionOf(mask);
+    if (s == 0 || lockHandle <= 0 || lockEnabled == 0 || lockOwnCount[s] == 0) return true;
+    if (!lockSectionRecord(s)) return false;
+    std::int32_t other = 0;
+    QString otherDate;
+    if (!g_ownPending[s] && parsePending(fieldText(lockHandle, LK_RES), other, otherDate)) {
+        z4unlock(lockHandle);
+        return false;
+    }
+    putText(lockHandle, LK_RES, pendingText(rec, date));
+    g_ownPending[s] = true;
+    writeOut();
+    return true;
+}
+
+bool b4_Pending(std::int32_t mask, std::int32_t& rec, QString& date)
+{
+    const int s = b4_SectionOf(mask);
+    rec = 0;
+    date.clear();
+    if (s == 0 || lockHandle <= 0 || lockEnabled == 0 || z4go(lockHandle, s) != 0) return false;
+    s4RereadRecord(lockHandle);
+    return parsePending(fieldText(lockHandle, LK_RES), rec, date);
+}
+
+void b4_ClearPending(std::int32_t mask, const std::vector<std::int32_t>& records)
+{
+    const int s = b4_SectionOf(mask);
+    std::int32_t rec = 0;
+    QString date;
+    if (!b4_Pending(mask, rec, date) || std::find(records.begin(), records.end(), rec) == records.end()) return;
+    if (!lockSectionRecord(s)) return;
+    if (parsePending(fieldText(lockHandle, LK_RES), rec, date)
+        && std::find(records.begin(), records.end(), rec) != records.end())
+        putText(lockHandle, LK_RES, QString());
+    writeOut();
+}
+
 std::int16_t b4_End(int section)
 {
     std::int16_t r = z4go(lockHandle, section);
@@ -542,6 +613,7 @@ std::int16_t b4_End(int section)
     if (fieldLong(lockHandle, LK_LOCK) <= 0 || fieldLong(lockHandle, LK_CNT) != lockOwnCount[section]) {
         // Free, or removed and taken by another meanwhile: the record is not ours to clear.
         lockOwnCount[section] = 0;
+        g_ownPending[section] = false;
         presenceRelease(section);
         z4unlock(lockHandle);
         return 0;
@@ -551,6 +623,9 @@ std::int16_t b4_End(int section)
     putText(lockHandle, LK_TIME, nowTime());
     putText(lockHandle, LK_EXDATE, QString());
     putText(lockHandle, LK_EXTIME, QString());
+    // A delete of this take ended, committed or rolled back.
+    if (g_ownPending[section]) putText(lockHandle, LK_RES, QString());
+    g_ownPending[section] = false;
     lockOwnCount[section] = 0;
     // Let go while the record is still locked: nobody tests the presence in between.
     presenceRelease(section);
@@ -681,5 +756,6 @@ void b4_resetForTests()
     lockEnabled = 0;
     lockHeldMask = 0;
     lockOwnCount.fill(0);
+    g_ownPending.fill(false);
     b4_WatchClear();
 }

@@ -19,6 +19,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 constexpr int lockSections = 50;
 
@@ -68,6 +69,21 @@ bool b4_EndForeign(std::int32_t mask, std::int32_t counter);
 // this program's own already).
 bool b4_TakeForeign(std::int32_t mask, std::int32_t counter, std::int16_t minutes, const QString& user,
                     const QString& workstation, const QString& description);
+
+// A pending delete of a numbered record under the section (1: a numbered document): its
+// record number and the date it is numbered with, in the section record (RES), written by
+// the holder before the delete's keys leave the indexes. The holder's own end of the
+// section clears it; a holder stopped dead leaves it until its roll-back clears it
+// (b4_ClearPending), so that a numbering of another workstation under the section meanwhile
+// sees the number whose delete is not committed. One a section: a mark of another
+// workstation stays (false, nothing written). Outside the section (or with the service
+// off) nothing is written (true).
+bool b4_MarkPending(std::int32_t mask, std::int32_t rec, const QString& date);
+// The pending delete the section record names, read from the file: false when none.
+bool b4_Pending(std::int32_t mask, std::int32_t& rec, QString& date);
+// Clears the section's mark when it names one of the records (a roll-back of the stopped
+// delete, under the section).
+void b4_ClearPending(std::int32_t mask, const std::vector<std::int32_t>& records);
 
 // Internal steps, public for the lock monitor and the tests.
 std::int16_t b4_Begin(int section, std::int16_t minutes, QString& user, QString& workstation,

@@ -422,6 +422,13 @@ QString z4keyValue(dbHndl h)
     return n4keyValue(tbl(h));
 }
 
+bool z4entryAgrees(dbHndl h)
+{
+    if (isVirtualTable(h)) return true;
+    DATA4* d = dbData(h);
+    return !d || cb::d4entryAgrees(d) != 0;
+}
+
 bool z4tagExists(dbHndl h, const QString& name)
 {
     if (name.isEmpty()) return false;

@@ -71,6 +71,11 @@ std::int16_t z4inRange(dbHndl h);
 std::int16_t z4filterTrue(dbHndl h);
 
 QString z4keyValue(dbHndl h);
+// Whether the current record stands under the entry of the selected tag its bytes give (it
+// was reached through its own key, admitted by the tag's filter): false for a record whose
+// keys a save stopped on another workstation moved ahead of its bytes. True for a virtual
+// table or a record not reached through the tag.
+bool z4entryAgrees(dbHndl h);
 bool z4tagExists(dbHndl h, const QString& name);
 // The tag after `name` ("" after the last); "" gives the first tag.
 QString z4tagNext(dbHndl h, const QString& name);

@@ -487,6 +487,7 @@ std::int16_t dok__Delete()
     OpenDokRecord& d = OpenDok;
     const dbHndl h = hDokument;
     if (d.recNo == 0) return 0;
+    Num_NoteDelete(d.recNo);
     if (z4go(h, d.recNo) != 0) {
         zap4SaveFailed();
         return 0;

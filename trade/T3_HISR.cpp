@@ -238,6 +238,19 @@ void writeCheckpoint(const Checkpoint& old, std::int32_t day, Money st, std::int
     g_writes += int(dayChanged) + int(stChanged) + int(countChanged);
 }
 
+// The goods item's lines the check reads (receipts still open, every history line) under
+// index entries that their records' bytes do not give: a save stopped dead on another
+// workstation before its commit wrote the lines whose keys it had moved. The check's two
+// sums then read different states; nothing is wrong with the stock.
+bool linesBehindTheirKeys(const QString& prefix)
+{
+    Borrow keep(true);
+    for (const QString& tag : {tagIn, tagHIdm})
+        for (bool more = seekFirst(tag, prefix, prefix); more; more = nextIn(prefix))
+            if (!z4entryAgrees(hTowDok)) return true;
+    return false;
+}
+
 } // namespace
 
 std::int16_t his4RecalcMag(const QString& branchIn, std::int32_t idm, std::int32_t idt, const QString& date)
@@ -321,8 +334,11 @@ std::int16_t his4RecalcMag(const QString& branchIn, std::int32_t idm, std::int32
     if (open != running) {
         suiteBeep();
         ++g_writes;
-        ib7note(trtext::finalStateError + QString::number(idm) + QStringLiteral(" idt=") + QString::number(idt)
-                + trtext::finalStateErrorEnd);
+        const QString item = QString::number(idm) + QStringLiteral(" idt=") + QString::number(idt);
+        if (linesBehindTheirKeys(prefix))
+            ib7note(trtext::finalStateUnfinished + item + trtext::finalStateUnfinishedEnd);
+        else
+            ib7note(trtext::finalStateError + item + trtext::finalStateErrorEnd);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "trade/T_NUMDOK.h"
 
 #include "trade/T3_MAG.h"
+#include "trade/dokfields.h"
 #include "trade/dokkinds.h"
 #include "trade/texts.h"
 
@@ -59,6 +60,31 @@ bool setNumberingRange(dbHndl h, const QString& kind, std::int32_t warehouse, co
     if (!num__SetRange(h, tag, from, to)) return false;
     z4setFilterExpr(h, QStringLiteral("NUMER>'!' .AND. IDLAN='") + branch + QLatin1Char('\''));
     return true;
+}
+
+// The counter of the document whose delete the documents section names as uncommitted, when
+// it holds a number of this numbering (branch, kind, warehouse where the kind numbers per
+// warehouse, criterion) in the date's period: 0 otherwise. Its date is the one the mark
+// keeps (the delete moves the record's).
+std::int32_t pendingDeleteCounter(dbHndl h, const QString& kind, std::int32_t warehouse, const QString& criterion,
+                                  const QString& date, std::int32_t ownRecord)
+{
+    std::int32_t rec = 0;
+    QString day;
+    if (!b4_Pending(B4_DOK, rec, day) || rec == ownRecord || rec > z4recCount(h)) return 0;
+    db4KeepState keep(h);
+    const std::int16_t hidden = z4hideDeleted(h, 0);
+    std::int32_t counter = 0;
+    if (z4go(h, rec) == 0 && z4readStr(h, F_DK_IDLAN).trimmed() == branchOf().trimmed()
+        && z4readStr(h, F_DK_RDOK).trimmed() == kind.trimmed()
+        && (Num_DokPerKind(kind) || z4readLong(h, F_DK_IDM) == warehouse)) {
+        const QString numwew = z4readChars(h, F_DK_NUMWEW);
+        bool ok = false;
+        const std::int32_t c = numwew.left(6).toInt(&ok);
+        if (ok && numwew.mid(6, 1) == criterion && Num_SamePeriod(criterion, date, day)) counter = c;
+    }
+    z4hideDeleted(h, hidden);
+    return counter;
 }
 
 } // namespace
@@ -314,8 +340,26 @@ std::int32_t Num_DokCounter(const QString& kind, std::int32_t warehouse, const Q
                                     first, to, skip, F_NUMWEW, highest);
         });
     if (last.undecided) return -1;
-    return num__NextCounter(last, criterion, g_start,
-                            [] { return ib7ask(trtext::dokCriterionChanged, 36) == IB7_YES; });
+    const std::int32_t next
+        = num__NextCounter(last, criterion, g_start, [] { return ib7ask(trtext::dokCriterionChanged, 36) == IB7_YES; });
+    // A number whose delete lies uncommitted on a station stopped dead: given again, it would
+    // be held twice once that delete is rolled back. The next one is given instead.
+    const std::int32_t pending = pendingDeleteCounter(h, kind, warehouse, criterion, date, ownRecord);
+    return pending >= next ? pending + 1 : next;
+}
+
+void Num_NoteDelete(std::int32_t rec)
+{
+    const dbHndl h = hDokument;
+    if (h == 0 || rec <= 0) return;
+    db4KeepState keep(h);
+    if (z4go(h, rec) != 0) return;
+    const QString numwew = z4readChars(h, F_DK_NUMWEW), date = z4readDate(h, F_DK_DATA);
+    bool ok = false;
+    const std::int32_t counter = numwew.left(6).toInt(&ok);
+    if (z4readStr(h, F_DK_NUMER).trimmed().isEmpty() || !ok || counter <= 0 || date >= kLastDay) return;
+    // One delete a section is named: a mark another stopped station left stays.
+    b4_MarkPending(B4_DOK, rec, date);
 }
 
 QString Num_DokFormat(const QString& mask, std::int32_t counter, const QString& date, std::int32_t warehouse)

@@ -38,10 +38,17 @@ bool Num_DokPerKind(const QString& kind);
 // program does not hold the documents section. With no numbered document yet the scheme's
 // start number; after a changed criterion the question (continue, or 1); otherwise one
 // above the highest counter of the date's period, 1 when the period has none; -1 when the
-// walk could not decide (NumLast::undecided).
+// walk could not decide (NumLast::undecided). Above the counter of a document of the same
+// numbering and period whose delete the documents section names as uncommitted.
 std::int32_t Num_DokCounter(const QString& kind, std::int32_t warehouse, const QString& mask, const QString& date,
                             QString& criterion, std::int32_t ownRecord = 0);
 QString Num_DokFormat(const QString& mask, std::int32_t counter, const QString& date, std::int32_t warehouse);
+// Before a numbered document's delete (record `rec` of DOKUMENT, as stored) takes its keys
+// out of the numbering's tags: the delete is announced in the documents section's record,
+// so that a numbering of another workstation, while the delete lies uncommitted on a
+// station stopped dead, never gives its number again (Num_DokCounter takes the next one).
+// Nothing for a document without a number.
+void Num_NoteDelete(std::int32_t rec);
 // Dates "yyyymmdd" in the same period of the criterion.
 bool Num_SamePeriod(const QString& criterion, const QString& date1, const QString& date2);
 // True when the date may be used; false when it is earlier than the date of the last

@@ -56,6 +56,15 @@ const QString kTow = QStringLiteral("TOW");
 // its commit; ST of such a record's entry: its kept image was written to its table.
 const QString kKeeps = QStringLiteral("K");
 const QString kWritten = QStringLiteral("W");
+// ST of BEGIN once the commit has written every kept image and appended record's mark:
+// each record whose entry has W holds what the save wrote from then on.
+const QString kDataWritten = QStringLiteral("D");
+// An amount the save added to a field of a record for one of its own records (a payment's
+// share of a paid document's SPLATA, for the payment's line).
+const QString kShare = QStringLiteral("SHARE");
+// ST of a REC entry whose record the roll-back is taking shares back from: its SUM holds the
+// digest of the record with the shares taken back.
+const QString kTaken = QStringLiteral("T");
 // A kept rewrite that changed the record's keys: the image whose keys the shared index
 // took at once (one entry, with its CONT parts, per such write).
 const QString kKey = QStringLiteral("KEY");
@@ -92,6 +101,14 @@ struct Armed {
     long rec = 0;
 };
 Armed g_armed;
+// The shares the open save added (tr4LogShare): written as SHARE entries at its commit,
+// before the journal's sync and the data they guard.
+struct PendingShare {
+    QString name, field, byName;
+    std::int32_t rec = 0, byRec = 0;
+    Money amount;
+};
+std::vector<PendingShare> g_shares;
 
 const dbFieldList& logFields()
 {
@@ -160,9 +177,33 @@ std::int32_t appendEntry(const QString& code, const QString& db, std::int32_t re
 // marks of the appended records are written.
 bool rewriteEntry(std::int32_t no, const std::vector<std::pair<int, QString>>& texts, std::int32_t rec = 0);
 
+// The open save's shares as SHARE entries: those of one table, field and line table share an
+// entry, "<field>, <line table>" and then ", <record> <amount> <line record>" for each, as
+// many entries as they fill.
+bool writeShares()
+{
+    for (std::size_t i = 0; i < g_shares.size();) {
+        const PendingShare& first = g_shares[i];
+        QString buf = first.field + kSep + first.byName;
+        std::size_t k = i;
+        for (; k < g_shares.size(); ++k) {
+            const PendingShare& x = g_shares[k];
+            if (x.name != first.name || x.field != first.field || x.byName != first.byName) break;
+            const QString item = kSep + QString::number(x.rec) + QLatin1Char(' ') + x.amount.toText() + QLatin1Char(' ')
+                + QString::number(x.byRec);
+            if (k > i && buf.size() + item.size() > tr4BufWidth) break;
+            buf += item;
+        }
+        if (appendEntry(kShare, first.name, 0, buf) <= 0) return false;
+        i = k;
+    }
+    g_shares.clear();
+    return true;
+}
+
 std::int16_t writeKeptBehindLog()
 {
-    if (g_handle == 0 || flushLog() != 0) return -1;
+    if (g_handle == 0 || !writeShares() || flushLog() != 0) return -1;
     killpoint::reached("commit-journal");
     // Each record whose kept image is written says so first: a record whose entry does
     // not holds nothing the save kept, whatever another workstation wrote into it since.
@@ -170,7 +211,9 @@ std::int16_t writeKeptBehindLog()
         if ((where.first->keeps(where.second) || where.first->marked(where.second))
             && !rewriteEntry(l.no, {{F_ST, kWritten}}))
             return -1;
-    return dbEngine && dbEngine->writeKept() == 0 ? 0 : -1;
+    if (!dbEngine || dbEngine->writeKept() != 0) return -1;
+    // Written whole: another workstation that writes such a record from now on builds on it.
+    return rewriteEntry(1, {{F_ST, kDataWritten}}) ? 0 : -1;
 }
 
 void closeLog()
@@ -183,6 +226,7 @@ void closeLog()
     g_handle = 0;
     g_logged.clear();
     g_armed = Armed();
+    g_shares.clear();
 }
 
 // The fields of an opened file are the journal's: all six, or the first five of a
@@ -906,13 +950,105 @@ std::int16_t completeDeletes(const std::map<DocKey, DeletedOver>& deletedOver, s
     return 0;
 }
 
+// The amounts the stopped save added to records for lines of its own (SHARE entries) that
+// another workstation's write may have built on: taken back from such a record whenever the
+// roll-back takes the line back (or a roll-back before it did), never when the line stays as
+// another workstation wrote it. Only once every kept image reached its file (D in BEGIN):
+// before that, a record another workstation wrote since may never have held the share.
+struct ShareEntry {
+    int field = 0;
+    Money amount;
+};
+using Shares = std::map<std::pair<dbHndl, std::int32_t>, std::vector<ShareEntry>>;
+
+Shares sharesToTakeBack(const std::vector<tr4Entry>& entries, bool withSum, bool keeps,
+                        const std::map<DocKey, QString>& whole)
+{
+    Shares out;
+    if (!withSum || entries.empty() || entries.front().st != kDataWritten) return out;
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        const tr4Entry& e = entries[i];
+        if (e.code != kShare) continue;
+        const QStringList p = trimRight(e.buf).split(kSep);
+        const dbHndl h = z4findTable(e.db), by = p.size() >= 2 ? z4findTable(p[1]) : 0;
+        const int field = h != 0 ? z4fieldNumber(h, p[0]) : 0;
+        if (field <= 0 || by == 0) continue;
+        for (qsizetype n = 2; n < p.size(); ++n) {
+            const QStringList item = p[n].split(QLatin1Char(' '));
+            if (item.size() != 3) continue;
+            const std::int32_t rec = item[0].toInt(), byRec = item[2].toInt();
+            const std::optional<Money> amount = Money::fromText(item[1]);
+            if (rec <= 0 || byRec <= 0 || !amount || amount->isZero()) continue;
+            // The line's own entry (its code emptied once a roll-back ended it).
+            bool back = false;
+            for (std::size_t k = 1; k < entries.size(); ++k) {
+                const tr4Entry& l = entries[k];
+                if (l.rec != byRec || l.db != p[1] || (l.code != kNew && l.code != kRec && !l.code.isEmpty())) continue;
+                back = true;
+                if (l.code.isEmpty() || byRec > z4recCount(by)) break;
+                QString image;
+                if (l.code == kRec) {
+                    bool wholeImage = false;
+                    image = tr4EntryImage(entries, k, recordWidth(by), wholeImage);
+                    if (!wholeImage) break;
+                }
+                if (z4go(by, byRec) != 0) {
+                    back = false;
+                    break;
+                }
+                const Found f = classify(by, l, image, withSum, !keeps || l.st == kWritten);
+                back = f == Found::Nothing || (f == Found::Own && !lineOf(by, whole));
+                break;
+            }
+            if (back) out[{h, rec}].push_back({field, *amount});
+        }
+    }
+    return out;
+}
+
+// The record h stands on, written by another workstation over what the stopped save wrote:
+// the shares taken back from it (its version raised, so that no copy loaded before is saved
+// over it). Its entry says so first (T, the digest of the result), so that a roll-back
+// stopped after the write does not take them back twice. Its line for the message in `taken`.
+std::int16_t takeBackShares(dbHndl h, const tr4Entry& e, const std::vector<ShareEntry>& shares, QStringList& taken)
+{
+    engine::Table* t = dbData(h);
+    if (!t) return -1;
+    const bool history = historyTable(e.db);
+    const QString now = digestOf(*t, cb::d4record(t), history);
+    const bool done = e.st == kTaken && e.sum.left(kDigestWidth).trimmed() == now;
+    std::map<int, Money> amounts;
+    for (const ShareEntry& x : shares) amounts[x.field] += x.amount;
+    if (!done) {
+        for (const auto& [field, amount] : amounts) {
+            const Money value = Money::fromDouble(z4readDouble(h, field)).value_or(Money());
+            z4writeDouble((value - amount).toDouble(), h, field);
+        }
+        if (h == hDokument) dbf4raiseDokVersion(h);
+        const QString result = digestOf(*t, cb::d4record(t), history);
+        if (!rewriteEntry(e.no, {{F_ST, kTaken}, {F_SUM, result}}) || flushLog() != 0 || writeDurably(h) != 0)
+            return -1;
+        killpoint::reached("rollback-write", e.no);
+    }
+    const QString number = h == hDokument ? z4readStr(h, F_DK_NUMER).trimmed()
+        : h == hKasa                      ? z4readStr(h, F_KS_NUMER).trimmed()
+                                          : QString();
+    for (const auto& [field, amount] : amounts)
+        taken << trtext::rollbackShareTaken.arg(number, e.db)
+                     .arg(e.rec)
+                     .arg(dbFldName(h, field), fm4money(amount),
+                          fm4money(Money::fromDouble(z4readDouble(h, field)).value_or(Money())));
+    return clearCode(e.no);
+}
+
 // Undoes the NEW or REC entry at `index`: the record put back or removed while it holds
 // what the save wrote; what another workstation wrote since is left (`left` names it,
 // `recount` takes its goods); a line or cash record of a document in `rewritten` stays with it,
 // and so does the header of one in `deletedOver` (its delete stays whole).
 std::int16_t undoEntry(const std::vector<tr4Entry>& entries, std::size_t i, bool withSum, bool written,
                        const std::map<DocKey, QString>& rewritten, const std::map<DocKey, QString>& deletedOver,
-                       QStringList& left, QStringList& kept, std::set<Goods>& recount)
+                       const Shares& shares, QStringList& left, QStringList& kept, QStringList& taken,
+                       std::set<DocKey>& takenFrom, std::set<Goods>& recount)
 {
     const tr4Entry& e = entries[i];
     const bool removal = e.code == kNew;
@@ -927,6 +1063,15 @@ std::int16_t undoEntry(const std::vector<tr4Entry>& entries, std::size_t i, bool
         if (!whole) return clearCode(e.no);
     }
     if (z4go(h, e.rec) != 0) return -1;
+    // Its shares being taken back when a roll-back before this one stopped: done again
+    // unless its record already holds the result.
+    if (e.st == kTaken && !removal) {
+        const auto share = shares.find({h, e.rec});
+        if (share != shares.end()) {
+            if (h == hDokument) takenFrom.insert({z4readChars(h, F_DK_IDLAN), z4readLong(h, F_DK_IDF)});
+            return takeBackShares(h, e, share->second, taken);
+        }
+    }
     Found found = classify(h, e, image, withSum, written);
     // A line of a document another workstation saved since stays with that document; so do
     // the header, lines and cash record of a document whose delete stays whole.
@@ -934,6 +1079,15 @@ std::int16_t undoEntry(const std::vector<tr4Entry>& entries, std::size_t i, bool
         Goods g;
         if (goodsOf(h, g)) recount.insert(g);
         return clearCode(e.no);
+    }
+    // Another workstation's write that built on the save's: it stays, less the shares of the
+    // lines taken back.
+    if (found == Found::Foreign && !removal && written && z4deleted(h) == 0) {
+        const auto share = shares.find({h, e.rec});
+        if (share != shares.end()) {
+            if (h == hDokument) takenFrom.insert({z4readChars(h, F_DK_IDLAN), z4readLong(h, F_DK_IDF)});
+            return takeBackShares(h, e, share->second, taken);
+        }
     }
     if (found == Found::Foreign) {
         Goods g;
@@ -1321,6 +1475,16 @@ std::int16_t tr4LogLock(std::int32_t bit, std::int32_t counter, const QString& u
     return tr4WriteB4(bit, counter, user, station);
 }
 
+std::int16_t tr4LogShare(dbHndl h, std::int32_t rec, const QString& field, Money amount, dbHndl by, std::int32_t byRec)
+{
+    if (g_off != 0) return 0;
+    if (!g_inJournal || g_handle == 0 || rec <= 0 || byRec <= 0) return -1;
+    const QString name = dbTableName(h), byName = dbTableName(by);
+    if (!tableNameFits(name) || !tableNameFits(byName) || z4fieldNumber(h, field) <= 0) return -1;
+    if (!amount.isZero()) g_shares.push_back({name, field, byName, rec, byRec, amount});
+    return 0;
+}
+
 std::int16_t tr4Commit()
 {
     if (g_off != 0) return 0;
@@ -1501,20 +1665,24 @@ std::int16_t tr4RollBack()
     if (noteLinesToRecalculate(entries) != 0) return failRollBack();
     if (rekeyKeptImages(entries) != 0) return failRollBack();
 
-    QStringList left, kept;
+    QStringList left, kept, sharesTaken;
     std::set<Goods> recount;
-    const bool keeps = entries.front().st == kKeeps;
+    std::set<DocKey> takenFrom;
+    const bool keeps = entries.front().st == kKeeps || entries.front().st == kDataWritten;
     const std::map<DocKey, QString> rewritten = documentsRewritten(entries, withSum, keeps);
     const std::map<DocKey, DeletedOver> deletedOver = documentsDeletedOver(entries);
     // Both kinds of documents keep their records as they stand.
     std::map<DocKey, QString> whole = rewritten;
     std::map<DocKey, QString> deletedKeys;
     for (const auto& [key, d] : deletedOver) whole.emplace(key, d.text), deletedKeys.emplace(key, d.text);
+    const Shares shares = sharesToTakeBack(entries, withSum, keeps, whole);
     for (std::size_t i = entries.size() - 1; i >= 1; --i) {
         const tr4Entry& e = entries[i];
         const bool written = !keeps || e.st == kWritten;
         if ((e.code == kNew || e.code == kRec)
-            && undoEntry(entries, i, withSum, written, whole, deletedKeys, left, kept, recount) != 0)
+            && undoEntry(entries, i, withSum, written, whole, deletedKeys, shares, left, kept, sharesTaken, takenFrom,
+                         recount)
+                != 0)
             return failRollBack();
     }
     if (completeDeletes(deletedOver, recount) != 0) return failRollBack();
@@ -1530,16 +1698,25 @@ std::int16_t tr4RollBack()
 
     if (clearCode(1) != 0) return failRollBack();
     z4flush(0);
+    // A delete the stopped save announced to the numbering is decided now.
+    std::vector<std::int32_t> headers;
+    for (const tr4Entry& e : entries)
+        if (e.rec > 0 && z4findTable(e.db) == hDokument) headers.push_back(e.rec);
+    b4_ClearPending(B4_DOK, headers);
     b4_EndSet(-1);
     fl4remove(g_handle);
     g_handle = 0;
     ib7close();
     QString done = trtext::rollbackDone;
     if (!left.isEmpty()) done += kLineBreak + kLineBreak + trtext::rollbackLeft + kLineBreak + left.join(kLineBreak);
-    if (!rewritten.empty()) {
-        done += kLineBreak + kLineBreak + trtext::rollbackLeftDocuments;
-        for (const auto& [key, text] : rewritten) done += kLineBreak + text;
-    }
+    // A document the shares were taken back from is named with them, not as left whole.
+    QStringList rewrittenText;
+    for (const auto& [key, text] : rewritten)
+        if (takenFrom.count(key) == 0) rewrittenText << text;
+    if (!rewrittenText.isEmpty())
+        done += kLineBreak + kLineBreak + trtext::rollbackLeftDocuments + kLineBreak + rewrittenText.join(kLineBreak);
+    if (!sharesTaken.isEmpty())
+        done += kLineBreak + kLineBreak + trtext::rollbackSharesTaken + kLineBreak + sharesTaken.join(kLineBreak);
     if (!kept.isEmpty())
         done += kLineBreak + kLineBreak + trtext::rollbackKeptNumbers + kLineBreak + kept.join(kLineBreak);
     if (!deletedOver.empty()) {
@@ -1557,6 +1734,7 @@ void tr4resetForTests()
 {
     stopObserving();
     g_logged.clear();
+    g_shares.clear();
     g_armed = Armed();
     g_pending = false;
     g_handle = 0;

@@ -31,18 +31,22 @@
 // from, and a roll-back puts the index back in line with the file's bytes; another
 // workstation that writes the record before that finds its entry by the record's number.
 //
-// ST says which records hold what the save wrote: K in BEGIN (the save kept its writes),
-// W in an entry whose record's writes reached its file (at the commit, before the kept
-// image is written). A record whose entry has no W holds nothing the save kept:
-// a rewritten record that differs from its image before is another workstation's, an
-// appended one holds what its append wrote. A journal without K is read as before: every
-// record the save named may hold what it wrote.
+// ST says which records hold what the save wrote: K in BEGIN (the save kept its writes;
+// D once every kept image and appended record's mark is written at the commit), W in an
+// entry whose record's writes reached its file (at the commit, before the kept image is
+// written), T in the entry of a record another workstation wrote over the save's that the
+// roll-back is taking the save's shares back from (SUM: the digest of the result). A record whose entry has no W holds
+// nothing the save kept: a rewritten record that differs from its image before is another workstation's, an appended
+// one holds what its append wrote. A journal without K is read as before: every record the save named may hold what it
+// wrote.
 //
 // Fields, in this order: ST C1 (blank), CODE C10, DB C8 (the table's name), REC N9 (the
 // record number; the operation mask in BEGIN), BUF C254, SUM C32. BUF holds text: the
 // record image of NEW and REC entries, the description of BEGIN ("yyyymmdd, hh:mm,
 // <user>, <description>"), the section of B4 ("<bit>, <counter>, <user>, <workstation>"),
-// and of the roll-back's TOW entries the goods item whose history it recalculates
+// of SHARE, written at the commit before its first sync ("<field>, <table of the lines>",
+// then ", <record> <amount> <line's record>" for each share of the entry's table; DB the
+// table the shares went to), and of the roll-back's TOW entries the goods item whose history it recalculates
 // ("<branch>, <warehouse>, <goods>, <yyyymmdd>"). A record image wider than BUF goes on
 // in CONT entries that follow its REC entry with the same DB and REC, each the next part
 // of the image; a REC entry whose parts are not all there was never followed by a write
@@ -59,6 +63,7 @@
 //   tr4CheckAtStart(1);   // at start: rolls an unfinished journal of mask 1 back
 
 #include "data/BQ_DBLIST.h"
+#include "data/Money.h"
 
 #include <QString>
 
@@ -99,6 +104,15 @@ std::int32_t tr4ArmedAppend();
 std::int16_t tr4Write(dbHndl h, std::int32_t rec, const QString& code);
 std::int16_t tr4LogLock(std::int32_t bit, std::int32_t counter, const QString& user, const QString& station);
 std::int16_t tr4WriteB4(std::int32_t bit, std::int32_t counter, const QString& user, const QString& station);
+// The save adds `amount` to the numeric field `field` of record `rec` of h (a payment's
+// share of the paid document's SPLATA) for its own record `byRec` of `by` (the payment's
+// line), and writes the record. Another workstation that writes the record after the
+// save's data reached the files builds on the share: the roll-back takes it back from what
+// that workstation wrote whenever it takes the line back, so that the record holds what
+// the standing records give it. Kept with the save until its commit writes it into the
+// journal (SHARE entries) before anything it guards reaches the files; 0 when journaling
+// is off or the share is 0, -1 when not in a journal or the names do not fit.
+std::int16_t tr4LogShare(dbHndl h, std::int32_t rec, const QString& field, Money amount, dbHndl by, std::int32_t byRec);
 std::int16_t tr4Commit();
 // The previous off switch; any value but -1000 sets it (non-zero off, 0 on).
 std::int16_t tr4Disable(std::int16_t value);

@@ -83,6 +83,13 @@ inline const QString rollbackLeftDocuments = QStringLiteral(
     "Dokumenty zapisane w międzyczasie na innym stanowisku pozostały w całości w stanie z tego zapisu (nagłówek, "
     "pozycje i stany towarów):");
 inline const QString rollbackLeftDocument = QStringLiteral("%1 (%2, rekord %3)");
+// The records another workstation wrote over a stopped payment's write: they stay as it
+// wrote them, less the amounts of the payment's lines taken back, one line a field.
+inline const QString rollbackSharesTaken = QStringLiteral(
+    "Dokumenty zapisane w międzyczasie na innym stanowisku pozostały w stanie z tego zapisu, a kwoty wycofanych "
+    "pozycji zostały z nich odjęte:");
+// The document's number, its table and record, the field, the amount taken back, the field's value now.
+inline const QString rollbackShareTaken = QStringLiteral("%1 (%2, rekord %3): %4 pomniejszono o %5, jest %6");
 // The documents taken back whose numbers others had numbered on from, one line each.
 inline const QString rollbackKeptNumbers = QStringLiteral(
     "Dokumenty, po których na innym stanowisku nadano już kolejne numery, pozostały jako usunięte z zachowanym "
@@ -251,6 +258,13 @@ inline const QString stateActNoWarehouse = QStringLiteral("his4StateAct: jeszcze
 // Completed with the warehouse id, " idt=", the goods id and finalStateErrorEnd.
 inline const QString finalStateError = QStringLiteral("Błąd stanu końcowego !!! idm=");
 inline const QString finalStateErrorEnd = QStringLiteral(" Towar musi być przeliczony powtórnie.");
+// The same disagreement while a save on another workstation is unfinished (its lines'
+// index entries ahead of their records): no recount is due. Completed with the warehouse
+// id, " idt=", the goods id and finalStateUnfinishedEnd.
+inline const QString finalStateUnfinished = QStringLiteral("Stan końcowy nie może być teraz sprawdzony: idm=");
+inline const QString finalStateUnfinishedEnd = QStringLiteral(
+    " Zapis dokumentu na innym stanowisku nie został dokończony (program zatrzymany w trakcie zapisu). Proszę "
+    "uruchomić ponownie program na tamtym stanowisku; przeliczenie towaru nie jest potrzebne.");
 inline const QString transferKeyMismatch = QStringLiteral("his4_UpAll_OutcomAdd: Niezgodność kluczy dla MR!!!");
 // --- Linked documents -----------------------------------------------------------------------
 inline const QString connClosed

@@ -343,6 +343,7 @@ void d4tagSelect(DATA4* d, TAG4* t)
 }
 TAG4* d4tagNext(DATA4* d, TAG4* t) { return d ? d->tagNext(t) : nullptr; }
 int d4tagSync(DATA4* d, TAG4* t) { return d ? d->tagSync(t) : engine::e4parm; }
+int d4entryAgrees(DATA4* d) { return !d || d->entryAgrees() ? 1 : 0; }
 const char* t4alias(TAG4* t) { return t ? t->name().c_str() : ""; }
 int t7key_value(TAG4* t, char* buf, int bufLen, char* type)
 {

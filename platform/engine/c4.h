@@ -190,6 +190,9 @@ TAG4* d4tagSelected(DATA4* d);
 void d4tagSelect(DATA4* d, TAG4* t); // null = record order
 TAG4* d4tagNext(DATA4* d, TAG4* t); // null gives the first; null after the last
 int d4tagSync(DATA4* d, TAG4* t);
+// 1 when the selected tag's entry the current record was reached through is the one its
+// bytes give (Table::entryAgrees), else 0.
+int d4entryAgrees(DATA4* d);
 const char* t4alias(TAG4* t);
 // The current record's key in tag t: copies at most bufLen - 1 bytes and a NUL into
 // buf, its type code ('C' 'N' 'D' 'L') into *type; returns the key length.

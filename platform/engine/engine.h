@@ -297,6 +297,11 @@ public:
     // given for it) to those of the record as its file holds it: an entry of `stale` is
     // taken out where the tag holds it, the record's own put in where it is missing.
     int rekey(long rec, const char* stale);
+    // Whether the entry of the selected tag the current record was reached through is the
+    // one its bytes give: its own key, admitted by the tag's filter. False for a record whose
+    // keys a kept rewrite of another process moved ahead of its bytes (a save stopped before
+    // its commit wrote them). True when the record was not reached through the tag.
+    bool entryAgrees();
 
 private:
     friend class Engine;

@@ -1569,6 +1569,16 @@ int Table::locateCurrent(Tag* t, bool* found)
     return t->locate(t->currentKey(), recNo_, found);
 }
 
+bool Table::entryAgrees()
+{
+    Tag* t = selected_;
+    if (!t || t != placeTag_ || recNo_ != placeRec_ || placeKey_.size() != static_cast<std::size_t>(t->keyLen()))
+        return true;
+    std::vector<unsigned char> own(placeKey_.size());
+    if (!t->makeKey(record(), recNo_, own.data())) return false;
+    return own == placeKey_;
+}
+
 int Table::tagSync(Tag* t)
 {
     return again([&]() -> int {

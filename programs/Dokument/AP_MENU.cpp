@@ -28,6 +28,7 @@
 #include "data/T3_DBF.h"
 #include "data/T3_DEF.h"
 #include "data/dictionary.h"
+#include "trade/T_NUMDOK.h"
 #include "trade/AP_TOWED.h"
 #include "trade/AP_ZAPIS.h"
 #include "trade/kasfields.h"
@@ -659,6 +660,7 @@ bool writeChange(const PzChange& c)
     if (!c.lots.empty() && z4flush(hTowPz) < 0) return false;
 
     if (c.supplierDoc > 0) {
+        Num_NoteDelete(c.supplierDoc);
         if (tr4LogRec(h, c.supplierDoc) != 0 || z4go(h, c.supplierDoc) != 0) return false;
         z4writeStr(a4scrambleUser(), h, F_DOK_KM);
         z4writeStr(trtext::deletedOn + fm4todayText(), h, F_DOK_NUMER2);

@@ -177,7 +177,7 @@ bool writeAll(KasSave& s)
             }
         }
         killpoint::reached("kasa-line", n);
-        const std::int16_t paid = kas__UpdatePaid(s.branch, l.idf, l.payment - l.before, l.rdok);
+        const std::int16_t paid = kas__UpdatePaid(s.branch, l.idf, l.payment - l.before, l.rdok, l.rec);
         if (paid == 1 || paid == -10) {
             // The line stands; what it paid reaches no document.
             suiteBeep();
@@ -310,7 +310,8 @@ std::int16_t kas__Save(KasSave& s, int* focus)
     return KAS_SAVED;
 }
 
-std::int16_t kas__UpdatePaid(const QString& branch, std::int32_t idf, Money amount, const QString& rdok)
+std::int16_t kas__UpdatePaid(const QString& branch, std::int32_t idf, Money amount, const QString& rdok,
+                             std::int32_t line)
 {
     if (idf <= 0) return -10;
     db4KeepState keep(hDokument);
@@ -328,6 +329,10 @@ std::int16_t kas__UpdatePaid(const QString& branch, std::int32_t idf, Money amou
     const Money stored = Money::fromDouble(z4readDouble(hDokument, F_DK_SBRUTTO)).value_or(Money());
     const Money paid = Money::fromDouble(z4readDouble(hDokument, F_DK_SPLATA)).value_or(Money());
     const Money next = stored != nal4Kwota() ? paid - amount : paid + amount;
+    if (tr4LogShare(hDokument, rec, QStringLiteral("SPLATA"), next - paid, hKasa, line) != 0) {
+        z4unlock(hDokument);
+        return -1;
+    }
     z4writeDouble(next.toDouble(), hDokument, F_DK_SPLATA);
     // A copy of the document loaded before the payment is not saved over it.
     dbf4raiseDokVersion(hDokument);

@@ -56,7 +56,9 @@ std::int16_t kas__Save(KasSave& s, int* focus = nullptr);
 std::int16_t kas__CheckSave(KasSave& s, int* focus = nullptr);
 // Adds `amount` to the paid document's SPLATA (in the sign of its stored gross), the
 // document locked and read again first: 0, -10 for an id of 0 or less, 1 missing, -2 held
-// by another workstation past the retries, -1 a write failed.
-std::int16_t kas__UpdatePaid(const QString& branch, std::int32_t idf, Money amount, const QString& rdok);
+// by another workstation past the retries, -1 a write failed. The share is journaled for
+// the cash line `line` (KASA), so that a roll-back taking the line back takes it back too.
+std::int16_t kas__UpdatePaid(const QString& branch, std::int32_t idf, Money amount, const QString& rdok,
+                             std::int32_t line);
 // Whether a saved document of this kind asks to be printed (a KP or KW).
 bool kas__PrintAsked(const QString& kind, bool wasNew);

@@ -7,7 +7,10 @@
 #include "trade/T3_HIST.h"
 
 #include "data/T_PROJ.h"
+#include "platform/engine/engine.h"
 #include "ui/MV_UTILS.h"
+
+#include <QFile>
 
 #include <algorithm>
 #include <functional>
@@ -625,6 +628,58 @@ TEST_F(History, StockAtEveryDayEqualsTheSumOfTheLines)
         }
         ASSERT_EQ(his4StateAtDate("", 0, kGoods, dateOf(day)), all) << day;
     }
+}
+
+// A receipt of 5 approved on a station stopped dead before its commit: the shared index took
+// the approved line's keys (a kept rewrite moves them first), its record still holds the
+// line as saved before (no stock mark). The check's sums read the two states apart: the note
+// says that a save elsewhere is unfinished, not that the goods want a recount; once the
+// record holds what its keys say, the check is silent.
+TEST_F(History, LinesBehindTheirKeysAreToldAsASaveUnfinishedElsewhere)
+{
+    choose(true);
+    Book b;
+    b.add('P', 1, 45000, m(10), m(2.5));
+    b.add('W', 1, 45001, m(3), m(2.5));
+    const std::int32_t rec = append(hTowDok,
+                                    {{"IDLAN", fl4.branchId},
+                                     {"IDF", 300},
+                                     {"POZ", 1},
+                                     {"IDT", kGoods},
+                                     {"IDM", 1},
+                                     {"CDATA", 45002},
+                                     {"ILOSC", 5.0},
+                                     {"CENA", 2.5},
+                                     {"EXVAL", 0.0},
+                                     {"RDOK", QStringLiteral("P")},
+                                     {"PM", QStringLiteral("+H")}});
+    z4flush(hTowDok);
+    const engine::Field* pm = dbData(hTowDok)->field(F_PM);
+    const auto writePm = [&](const QByteArray& text) {
+        QFile f(dataPath + "TOW_DOK.DBF");
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray head = f.read(12);
+        const int headerLen = static_cast<unsigned char>(head[8]) | static_cast<unsigned char>(head[9]) << 8;
+        const int recLen = static_cast<unsigned char>(head[10]) | static_cast<unsigned char>(head[11]) << 8;
+        ASSERT_TRUE(f.seek(headerLen + qint64(rec - 1) * recLen + pm->offset()));
+        ASSERT_EQ(f.write(text), text.size());
+    };
+    ASSERT_NO_FATAL_FAILURE(writePm("  "));
+    const auto shown = [&](const QString& lead) {
+        for (const auto& box : ib7seam::boxes())
+            if (box.title.startsWith(lead)) return true;
+        return false;
+    };
+    ib7seam::clearBoxes();
+    ib7seam::answer(IB7_OK);
+    his4Recalculate("", 1, kGoods, QString());
+    EXPECT_FALSE(noteShown()) << "no recount asked";
+    EXPECT_TRUE(shown(trtext::finalStateUnfinished));
+    ASSERT_NO_FATAL_FAILURE(writePm("+H"));
+    ib7seam::clearBoxes();
+    his4Recalculate("", 1, kGoods, QString());
+    EXPECT_FALSE(noteShown());
+    EXPECT_FALSE(shown(trtext::finalStateUnfinished));
 }
 
 // --- The reference model -------------------------------------------------------------------

@@ -642,11 +642,34 @@ TEST_F(SaveKillTest, ARollBackKeepsTheNumberAnotherStationNumberedAfter)
     EXPECT_EQ(counters(alone, true).rbegin()->second, taken);
 }
 
+// The pending delete the documents section's record names (LOCK record 1, RES), and that
+// name taken away (a delete whose announcement could not be written).
+QByteArray pendingDelete(const QString& folder)
+{
+    const RawTable t = readRaw(folder + "/DANE/LOCK.DBF");
+    const auto f = t.fields.find("RES");
+    if (t.records.empty() || f == t.fields.end()) return QByteArray();
+    return t.records[0].mid(f->second.first, f->second.second).trimmed();
+}
+void forgetPendingDelete(const QString& folder)
+{
+    QFile file(folder + "/DANE/LOCK.DBF");
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray head = file.read(12);
+    const int headerLen = static_cast<unsigned char>(head[8]) | static_cast<unsigned char>(head[9]) << 8;
+    const auto [offset, width] = readRaw(folder + "/DANE/LOCK.DBF").fields.at("RES");
+    ASSERT_TRUE(file.seek(headerLen + offset));
+    ASSERT_EQ(file.write(QByteArray(width, ' ')), width);
+}
+
 // Station A deletes the last invoice and is stopped dead at its commit; station B, once
-// A's sections are past their minutes, approves an invoice and is given the deleted last
-// number again. A's roll-back never puts its invoice back beside B's with the same number:
-// the delete stays whole (its header and lines as the delete left them, the stock as with
-// the delete done), and the message names it.
+// A's sections are past their minutes, approves an invoice. The delete announced itself in
+// the documents section: B is given the next number, never the deleted one, and A's
+// roll-back brings its invoice back beside B's: each number once, no gap. A delete whose
+// announcement is missing (another stopped station's held its place): B is given the
+// deleted last number again, and A's roll-back never puts its invoice back beside B's with
+// the same number: the delete stays whole (its header and lines as the delete left them,
+// the stock as with the delete done), and the message names it.
 TEST_F(SaveKillTest, ARollBackNeverBringsBackANumberAnotherStationGaveAgain)
 {
     consistentStock = true;
@@ -671,19 +694,47 @@ TEST_F(SaveKillTest, ARollBackNeverBringsBackANumberAnotherStationGaveAgain)
     const QStringList referenceHistory = restartHistory;
     ASSERT_EQ(holders(reference)[number], 1);
 
+    ASSERT_TRUE(pendingDelete(reference).isEmpty());
     int run = 0;
-    for (const QString point : {QStringLiteral("save-commit:1"), QStringLiteral("commit-data:1")}) {
-        SCOPED_TRACE(point.toStdString());
+    struct Row {
+        const char* point;
+        bool announced;
+    };
+    for (const Row row : {Row{"save-commit:1", true}, Row{"commit-data:1", true}, Row{"save-commit:1", false},
+                          Row{"commit-data:1", false}}) {
+        const QString point = QString::fromLatin1(row.point);
+        SCOPED_TRACE(point.toStdString() + (row.announced ? " announced" : " unannounced"));
         const QString folder = freshFolder(QStringLiteral("given_again_%1").arg(++run));
         ASSERT_EQ(otherStationSaves(folder, command), deleted);
         ASSERT_TRUE(runKilled(folder, point, QStringLiteral("delete %1").arg(deleted)));
+        EXPECT_EQ(pendingDelete(folder).left(9).toInt(), deleted);
+        if (!row.announced) ASSERT_NO_FATAL_FAILURE(forgetPendingDelete(folder));
         const int given = otherStationSaves(folder, command);
         ASSERT_GT(given, deleted);
-        ASSERT_EQ(text(readRaw(folder + "/DANE/DOKUMENT.DBF"), std::size_t(given) - 1, "NUMER"), number);
+        const QByteArray givenNumber = text(readRaw(folder + "/DANE/DOKUMENT.DBF"), std::size_t(given) - 1, "NUMER");
         std::vector<ib7seam::Box> boxes;
         EXPECT_EQ(runStart(folder, &boxes), QStringLiteral("checked 1"));
+        EXPECT_TRUE(pendingDelete(folder).isEmpty()) << "the roll-back decided the delete";
         const std::map<QByteArray, int> held = holders(folder);
         for (const auto& [n, count] : held) EXPECT_EQ(count, 1) << n.toStdString();
+        if (row.announced) {
+            EXPECT_NE(givenNumber, number);
+            EXPECT_EQ(held.count(number), 1u) << "A's invoice back";
+            EXPECT_EQ(held.count(givenNumber), 1u);
+            // The invoices' counters: 1 to their count.
+            const RawTable t = readRaw(folder + "/DANE/DOKUMENT.DBF");
+            std::set<int> counters;
+            for (std::size_t i = 0; i < t.records.size(); ++i)
+                if (!t.records[i].startsWith('*') && text(t, i, "RDOK") == "V" && !text(t, i, "NUMER").isEmpty())
+                    counters.insert(text(t, i, "NUMWEW").left(6).toInt());
+            EXPECT_EQ(counters.size(), held.size());
+            EXPECT_EQ(*counters.rbegin(), static_cast<int>(counters.size()));
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_FALSE(boxes.back().title.contains(trtext::rollbackDeletedNumbers))
+                << boxes.back().title.toStdString();
+            continue;
+        }
+        ASSERT_EQ(givenNumber, number);
         EXPECT_EQ(held, holders(reference));
         for (const QString& t : {QStringLiteral("TOW_MAG"), QStringLiteral("TOW_DOK")}) {
             const RawTable now = readRaw(folder + "/DANE/" + t + ".DBF"),

@@ -12,12 +12,14 @@
 #include "data/CB_LOCKS.h"
 #include "data/CB_USER.h"
 
+#include "platform/engine/engine.h"
 #include "platform/system/sysclock.h"
 #include "platform/testsupport/peer.h"
 
 #include <QFile>
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <map>
@@ -384,6 +386,9 @@ TEST_F(KasSaveTest, KilledSavesAreRolledBackByTheNextStart)
 // takes section 2 over once past its minutes and saves a KP of its own), and only then the
 // stopped one's start: the other's records and number stand, the half save is gone, and
 // the roll-back names exactly the records of the stopped journal that the other wrote.
+// Stopped once its data reached the files, the other's payment built on the stopped one's
+// paid amounts: those documents stay as the other wrote them, less the stopped lines'
+// shares, named with them. Every document shows paid what its standing cash lines hold.
 TEST_F(KasSaveTest, AnotherWorkstationsSaveAfterAStopStaysAndTheHalfSaveGoes)
 {
     slow4addEntry(branch, 12, QStringLiteral("NOWAK"), QStringLiteral("C"), QStringLiteral("Kasa magazynu"), QString(),
@@ -396,9 +401,31 @@ TEST_F(KasSaveTest, AnotherWorkstationsSaveAfterAStopStaysAndTheHalfSaveGoes)
     struct Case {
         const char* point;
         bool resaving;
+        bool reached; // the stopped save's data reached the files
     };
-    const Case cases[]
-        = {{"kasa-line:3", false}, {"commit-data:1", false}, {"kasa-paid:4", true}, {"commit-data:1", true}};
+    const Case cases[] = {{"kasa-line:3", false, false},
+                          {"commit-data:1", false, true},
+                          {"kasa-paid:4", true, false},
+                          {"commit-data:1", true, true}};
+    // What the standing cash lines pay the document of id `idf`.
+    const auto cashHolds = [&](std::int32_t idf) {
+        Money sum;
+        z4refresh(hKasa);
+        for (std::int16_t r = z4top(hKasa); r == 0; r = z4skip(hKasa, 1))
+            if (z4deleted(hKasa) == 0 && z4readLong(hKasa, F_KS_IDKP) > 0 && z4readLong(hKasa, F_KS_IDF) == idf
+                && z4readStr(hKasa, F_KS_TYP).startsWith(QLatin1Char('P')))
+                sum += money(z4readDouble(hKasa, F_KS_KWOTA));
+        return sum;
+    };
+    // The bytes of a header with its paid amount and version left out.
+    const auto withoutPaid = [&](QByteArray b) {
+        engine::Table* t = dbData(hDokument);
+        for (int n : {F_DK_SPLATA, F_DK_CHECK}) {
+            const engine::Field* f = t->field(n);
+            b.replace(f->offset(), f->len(), QByteArray(f->len(), ' '));
+        }
+        return b;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.point);
         z4flush(0);
@@ -433,7 +460,14 @@ TEST_F(KasSaveTest, AnotherWorkstationsSaveAfterAStopStaysAndTheHalfSaveGoes)
                                            journal[i].mid(20, 9).trimmed().toInt()};
             if ((code == "NEW" || code == "REC") && byOther.count(key) != 0) expectedNamed.insert(key);
         }
-        ASSERT_FALSE(expectedNamed.empty()) << "the other wrote records the stopped save named";
+        // Reached, the paid documents the other wrote are named with the shares taken back.
+        std::set<tradetest::RecordKey> expectedTaken;
+        if (c.reached)
+            for (auto k = expectedNamed.begin(); k != expectedNamed.end();)
+                k = k->first == "DOKUMENT" ? (expectedTaken.insert(*k), expectedNamed.erase(k)) : std::next(k);
+        ASSERT_FALSE(expectedNamed.empty() && expectedTaken.empty())
+            << "the other wrote records the stopped save named";
+        ASSERT_EQ(expectedTaken.empty(), !c.reached);
         QFile::remove(boxLog());
         {
             testsupport::PeerProcess a;
@@ -445,11 +479,22 @@ TEST_F(KasSaveTest, AnotherWorkstationsSaveAfterAStopStaysAndTheHalfSaveGoes)
         ASSERT_FALSE(boxes.empty());
         EXPECT_TRUE(boxes.back().title.startsWith(trtext::rollbackDone)) << boxes.back().title.toStdString();
         EXPECT_EQ(tradetest::namedInRollback(boxes.back().title), expectedNamed) << boxes.back().title.toStdString();
+        std::set<tradetest::RecordKey> taken;
+        const qsizetype lead = boxes.back().title.indexOf(trtext::rollbackSharesTaken);
+        if (lead >= 0)
+            for (const QString& line : boxes.back().title.mid(lead).split(QStringLiteral("\r\n"))) {
+                static const QRegularExpression entry(QStringLiteral("\\((\\w+), rekord (\\d+)\\): SPLATA "));
+                const QRegularExpressionMatch m = entry.match(line);
+                if (m.hasMatch()) taken.insert({m.captured(1), m.captured(2).toInt()});
+            }
+        EXPECT_EQ(taken, expectedTaken) << boxes.back().title.toStdString();
         for (const auto& [table, seen] : found) {
             const auto now = fileRecords(file(table == "KASA" ? "KASA.DBF" : "DOKUMENT.DBF"));
             for (std::size_t i = 0; i < now.size(); ++i) {
                 const std::string at = table.toStdString() + " record " + std::to_string(i + 1);
-                if (byOther.count({table, static_cast<int>(i) + 1}) != 0)
+                if (expectedTaken.count({table, static_cast<int>(i) + 1}) != 0)
+                    EXPECT_EQ(withoutPaid(now[i]), withoutPaid(byOtherImage[table][i])) << at;
+                else if (byOther.count({table, static_cast<int>(i) + 1}) != 0)
                     EXPECT_EQ(now[i], byOtherImage[table][i]) << at; // the other's stands
                 else if (i < seen.size())
                     EXPECT_EQ(now[i], seen[i]) << at; // as it was
@@ -463,6 +508,7 @@ TEST_F(KasSaveTest, AnotherWorkstationsSaveAfterAStopStaysAndTheHalfSaveGoes)
         for (std::int16_t r = z4top(hKasa); r == 0; r = z4skip(hKasa, 1))
             if (z4readStr(hKasa, F_KS_TYP) == QLatin1String("K+N") && z4readStr(hKasa, F_KS_NUMER) == number) ++holders;
         EXPECT_EQ(holders, 1) << number.toStdString();
+        for (int idf = 101; idf <= 120; ++idf) EXPECT_EQ(paid(idf), cashHolds(idf)) << "paid document " << idf;
         EXPECT_TRUE(sectionFree());
         if (HasFailure()) break;
     }
