@@ -199,15 +199,21 @@ function(suite_links_forms target out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# Writes fuzzers.txt (one "name corpus-folder" line per fuzz target) into the build folder.
-# The fuzz targets over the form runtime take its precompiled Qt headers too (their own code is
-# small; parsing Qt's headers was most of their compile).
-function(suite_write_fuzzer_list)
-  get_property(fuzzers GLOBAL PROPERTY SUITE_FUZZERS)
-  foreach(entry IN LISTS fuzzers)
-    string(REGEX REPLACE " .*" "" t "${entry}")
+# The targets over the form runtime that are neither tests nor their code (libraries, programs,
+# tools, fuzz targets), found in every folder of the tree, take its precompiled Qt headers
+# when they have none of their own: parsing Qt's headers was most of their compile.
+function(suite_reuse_forms_pch_below dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|SHARED_LIBRARY|EXECUTABLE)$" OR t STREQUAL "platform_forms")
+      continue()
+    endif()
+    get_target_property(gtest ${t} SUITE_GTEST)
+    get_target_property(test_code ${t} SUITE_TEST_CODE)
     get_target_property(reused ${t} PRECOMPILE_HEADERS_REUSE_FROM)
-    if(reused)
+    get_target_property(own ${t} PRECOMPILE_HEADERS)
+    if(gtest OR test_code OR reused OR own)
       continue()
     endif()
     suite_links_forms(${t} forms)
@@ -215,6 +221,15 @@ function(suite_write_fuzzer_list)
       suite_reuse_forms_pch(${t})
     endif()
   endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(d IN LISTS subdirs)
+    suite_reuse_forms_pch_below(${d})
+  endforeach()
+endfunction()
+
+# Writes fuzzers.txt (one "name corpus-folder" line per fuzz target) into the build folder.
+function(suite_write_fuzzer_list)
+  get_property(fuzzers GLOBAL PROPERTY SUITE_FUZZERS)
   list(JOIN fuzzers "\n" text)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/fuzzers.txt CONTENT "${text}\n" @ONLY)
 endfunction()
