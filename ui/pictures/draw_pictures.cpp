@@ -1,7 +1,7 @@
 // Draws the framework's picture files into a folder (the pictures kept in ui/pictures/
 // were made by it; run it again after changing a picture):
 //
-//   build/debug/bin/ui_draw_pictures ui/pictures
+//   cmake --build --preset debug --target ui_draw_pictures && build/debug/bin/ui_draw_pictures ui/pictures
 //
 // One look for all of them: a light grey face with a white edge above and left and a dark
 // edge below and right; pressed faces are sunk and their glyph moves one pixel; the face
