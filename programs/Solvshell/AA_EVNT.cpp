@@ -460,11 +460,17 @@ bool waitOnForPrograms(const QString& afterWait)
 bool sh4WaitForProgramsAsking(const QString& afterWait)
 {
     while (!sh4WaitForPrograms(0)) {
+        // Given up: the service programs no longer take what they are asked for as asked
+        // at the end (the suite's end that goes on without the programs tells them again).
         if (!sh4endKeptBy().isEmpty()) {
+            sh4EndAnnouncedGivenUp();
             tellProgramKept(sh4endKeptBy());
             return false;
         }
-        if (!waitOnForPrograms(afterWait)) return false;
+        if (!waitOnForPrograms(afterWait)) {
+            sh4EndAnnouncedGivenUp();
+            return false;
+        }
     }
     return true;
 }

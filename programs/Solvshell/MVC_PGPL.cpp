@@ -151,8 +151,7 @@ void sh4Broadcast()
     PlugFrm& p = plugFrm();
     // The service programs are told first: what the user's programs ask of them from now on
     // (a print at a program's end) they are asked at the end.
-    p.ServiceLine->setCaption(QString());
-    p.ServiceLine->setCaption(QStringLiteral("ENDING"));
+    sh4AnnounceEndToServices();
     p.HotLine->setCaption(QString());
     p.HotLine->setCaption(QStringLiteral("THEEND"));
     QCoreApplication::processEvents();
@@ -168,6 +167,20 @@ int sh4linkedServices()
 {
     dde::ServerTopic* topic = forms::serverLink(plugFrm()).server();
     return topic ? topic->linkCount(QStringLiteral("ServiceLine")) : 0;
+}
+
+void sh4AnnounceEndToServices()
+{
+    PlugFrm& p = plugFrm();
+    if (p.ServiceLine->caption() == QLatin1String("ENDING")) return;
+    p.ServiceLine->setCaption(QString());
+    p.ServiceLine->setCaption(QStringLiteral("ENDING"));
+}
+
+void sh4EndAnnouncedGivenUp()
+{
+    PlugFrm& p = plugFrm();
+    if (p.ServiceLine->caption() == QLatin1String("ENDING")) p.ServiceLine->setCaption(QString());
 }
 
 void sh4EndServices()

@@ -35,6 +35,13 @@ void sh4Broadcast();
 // them, at most 30 s more. Whether none holds a link on either item any more and none was
 // kept.
 bool sh4WaitForPrograms(int minMs);
+// Sets ServiceLine to "ENDING" (through "" unless it reads so): the service programs take
+// what they are asked for from now on as asked at the suite's end, and print it before
+// they end.
+void sh4AnnounceEndToServices();
+// The announced end given up (a program kept, the user did not wait, the timed rebuild
+// put off): ServiceLine "" again when it read "ENDING".
+void sh4EndAnnouncedGivenUp();
 // Sets ServiceLine to "" and then "THEEND": the service programs (the report manager, the
 // tip server) end, once they have done what they were given.
 void sh4EndServices();
