@@ -556,7 +556,10 @@ void sh4SwitchDataSet(int n)
         wrote = true;
     }
     if (!wrote) return;
+    // The programs were ended before the switch; this second notice, without a wait, ends
+    // the service programs with them.
     sh4Broadcast();
+    sh4EndServices();
     ib7msg(QStringLiteral("Zmienione zostały ścieżki dostępu do danych SOLVANTA. Nowe dane będą dostępne w "
                           "aplikacjach od momentu ich ponownego uruchomienia."),
            64);
