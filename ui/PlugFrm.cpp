@@ -21,6 +21,8 @@ namespace {
 PlugFrm* g_plug = nullptr;
 std::function<QString()> g_captionSource;
 bool g_suiteEnds = false;
+bool g_service = false;
+bool g_suiteEnding = false;
 
 QString whole(double v) { return QString::number(static_cast<long long>(v)); }
 
@@ -48,8 +50,12 @@ dde::ServerTopic* plugServe(forms::Form& f, const char* who,
         return nullptr;
     }
     // The programs of the suite live by their hot links on HotLine (the end of the suite,
-    // the change of user): a crowd of other clients never ends them.
-    if (dde::ServerTopic* topic = server.server()) topic->keepLinksOf(QStringLiteral("HotLine"));
+    // the change of user), the service programs by theirs on ServiceLine: a crowd of other
+    // clients never ends them.
+    if (dde::ServerTopic* topic = server.server()) {
+        topic->keepLinksOf(QStringLiteral("HotLine"));
+        topic->keepLinksOf(QStringLiteral("ServiceLine"));
+    }
     return server.server();
 }
 
@@ -58,6 +64,7 @@ PlugFrm::PlugFrm() : Form(QStringLiteral("PlugFrm"))
     auto label = [this](const char* name, const char* design) { return plugItem(*this, name, design); };
     Plug = label("Plug", "Plug");
     HotLine = label("HotLine", "HotLine");
+    ServiceLine = label("ServiceLine", "ServiceLine");
     TalkMaster = label("TalkMaster", "LINK!,GUIDE");
     TalkSlave = label("TalkSlave", "");
     FlyHLine = label("FlyHLine", "");
@@ -97,7 +104,7 @@ void PlugFrm::formLoad()
     if (plugIsSuiteManager()) return;
     // 3. and 4. One presence test; the notify link only when the suite manager answered.
     pl7connect(QStringLiteral("Solvshell"), 0);
-    if (pl7connected()) hotLineLinked_ = pl7linkItem(*HotLine, QStringLiteral("HotLine"));
+    if (pl7connected()) hotLineLinked_ = pl7linkItem(*HotLine, plugSuiteLineItem());
     // 5.
     ft7linkReady();
 }
@@ -157,6 +164,9 @@ void PlugFrm::hotLineNotify()
         // user or the operation on the data files it announced does not go ahead without
         // this program, and the user is told which program kept it.
         g_suiteEnds = false;
+        // A service program that keeps its work (a print in hand) ends by itself once it
+        // is done: nothing of a user's is kept, and the suite's end does not wait for it.
+        if (g_service) return;
         // The suite manager went while the question stood (past its wait the user let it
         // end without this program): no later login may find the program running in the
         // name of the user who worked in it, so the end goes ahead.
@@ -168,6 +178,10 @@ void PlugFrm::hotLineNotify()
     } else if (value == QLatin1String("ENDLESSON")) {
         fh7setPosX(0);
         fh7setPosY(0);
+    } else if (g_service && (value == QLatin1String("ENDING") || value.isEmpty())) {
+        // The suite manager's notice to its service programs: the end is announced to the
+        // user's programs ("ENDING"), or a new notice begins ("").
+        g_suiteEnding = !value.isEmpty();
     } else {
         showPlainMessage(QStringLiteral("DDE HotLine - dostał komendę '") + HotLine->caption()
                          + QStringLiteral("'...?"));
@@ -190,7 +204,8 @@ void PlugFrm::hotLineClosed()
     HotLine->setCaption(QStringLiteral("THEEND"));
     g_suiteEnds = true;
     evntS[0] = QStringLiteral("THEEND");
-    (void)raiseEvent(EVNT_CLOSING, EVSRC_GENERAL, 0);
+    // A service program finishing a print in hand ends by itself once it is done.
+    if (raiseEvent(EVNT_CLOSING, EVSRC_GENERAL, 0) != 0 && g_service) return;
     appEnd();
 }
 
@@ -289,6 +304,11 @@ void PlugFrm::EvntLinkExecute(const QString& command, int16& cancel)
 }
 
 bool plugSuiteEnds() { return g_suiteEnds; }
+
+void plugSetServiceProgram(bool service) { g_service = service; }
+bool plugIsServiceProgram() { return g_service; }
+bool plugSuiteEnding() { return g_suiteEnding; }
+QString plugSuiteLineItem() { return g_service ? QStringLiteral("ServiceLine") : QStringLiteral("HotLine"); }
 
 void plugTellEndKept()
 {

@@ -3,7 +3,10 @@
 // program's application name (its file name). Its labels are the topic's items:
 //   Plug        presence test (as a client: the test of another program, MV_PLGUT)
 //   HotLine     notify link to the suite manager's HotLine (its broadcast "THEEND");
-//               in the suite manager itself the source of that broadcast
+//               in the suite manager itself the source of that broadcast; in a service
+//               program (plugSetServiceProgram) linked to the suite manager's ServiceLine
+//   ServiceLine in the suite manager the broadcast to the service programs (the report
+//               manager, the tip server), made once the user's programs have ended
 //   TalkMaster  the answer of the last command carried out
 //   TalkSlave   client link for commands sent to another program's TalkMaster
 //   FlyHLine    texts other programs poke are carried out as commands
@@ -46,6 +49,7 @@ public:
 
     forms::Label* Plug;
     forms::Label* HotLine;
+    forms::Label* ServiceLine;
     forms::Label* TalkMaster;
     forms::Label* TalkSlave;
     forms::Label* FlyHLine;
@@ -79,6 +83,20 @@ private:
 PlugFrm& plugFrm();
 // Loads the endpoint: serves its topic and links HotLine to the suite manager.
 void plugLoad();
+// Marks this program as one of the suite's service programs, before plugLoad: its HotLine
+// follows the suite manager's ServiceLine, which announces the end only once the user's
+// programs have ended (a print one of them asks for at its end is still served). A close
+// the program refuses at that broadcast, or when the suite manager goes, is not told to
+// the suite manager as kept: the program finishes its work and ends by itself.
+void plugSetServiceProgram(bool service);
+bool plugIsServiceProgram();
+// In a service program: the suite manager announced the end to the user's programs
+// ("ENDING" on its ServiceLine) and has not yet ended the service programs; what they ask
+// for now they ask for at their end.
+bool plugSuiteEnding();
+// The suite manager's item a program's HotLine follows: "ServiceLine" for a service
+// program, else "HotLine".
+QString plugSuiteLineItem();
 // Whether this program is the suite manager (its file name or title is "SOLVSHELL").
 bool plugIsSuiteManager();
 // Whether the suite ends for this program: the suite manager's "THEEND" was heard (an end

@@ -565,7 +565,13 @@ void mirvaEventRoz(int16& code, int16& source, int16& handle, int16& result)
                 // settles nothing ends without a question; one that settles something asks
                 // whether it is saved, while the suite manager waits for its programs to end.
                 const bool end = plugSuiteEnds() || evntS[0] == QLatin1String("THEEND");
-                if (!(end && roz__DropUnsettledAtEnd()) && c7writeRow(1, hRozlicz) < 0) result = 1;
+                if (!(end && roz__DropUnsettledAtEnd())) {
+                    roz__TakeSaved();
+                    if (c7writeRow(1, hRozlicz) < 0)
+                        result = 1;
+                    else // saved here: shown and offered for printing, as every save is
+                        roz__AfterSave(roz__TakeSaved());
+                }
             }
             break;
         case EVNT_TIMER: roz__Timer(); break;

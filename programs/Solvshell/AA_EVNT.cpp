@@ -407,13 +407,17 @@ QString programNamed(const QString& application)
     return entry ? entry->caption().remove(QLatin1Char('&')) : name;
 }
 
-// The user's programs that still run, as the bar names them. The tip server is none of
-// them: it serves the others' balloons and ends with the suite.
+// The programs that still run, as the bar names them: the user's programs while any of them
+// holds HotLine; else the service programs (the report manager, the tip server), which end
+// after them.
 QStringList runningProgramsNamed()
 {
+    const bool users = sh4linkedPrograms() > 0;
     QStringList named;
-    for (const QString& name : sh4runningPrograms())
-        if (name != QLatin1String("TIPSERVER")) named << programNamed(name);
+    for (const QString& name : sh4runningPrograms()) {
+        const bool service = name == QLatin1String("TIPSERVER") || name == QLatin1String("REPORTDESK");
+        if (service != users) named << programNamed(name);
+    }
     return named;
 }
 
@@ -440,11 +444,10 @@ bool waitOnForPrograms(const QString& afterWait)
         title = QStringLiteral("Nie zakończył jeszcze pracy program: ") + names[0];
     else if (!names.isEmpty())
         title = QStringLiteral("Nie zakończyły jeszcze pracy programy: ") + names.join(QStringLiteral(", "));
-    else if (sh4linkedPrograms() == 1)
+    else if (const int linked = sh4linkedPrograms() > 0 ? sh4linkedPrograms() : sh4linkedServices(); linked == 1)
         title = QStringLiteral("Nie zakończył jeszcze pracy program połączony z systemem");
     else
-        title = QStringLiteral("Nie zakończyły jeszcze pracy programy połączone z systemem (%1)")
-                    .arg(sh4linkedPrograms());
+        title = QStringLiteral("Nie zakończyły jeszcze pracy programy połączone z systemem (%1)").arg(linked);
     title += QStringLiteral(". Czekać dalej?");
     suiteBeep();
     ib7setNext(0, 1, QStringLiteral("PLG_WAITEND"));
@@ -457,11 +460,17 @@ bool waitOnForPrograms(const QString& afterWait)
 bool sh4WaitForProgramsAsking(const QString& afterWait)
 {
     while (!sh4WaitForPrograms(0)) {
+        // Given up: the service programs no longer take what they are asked for as asked
+        // at the end (the suite's end that goes on without the programs tells them again).
         if (!sh4endKeptBy().isEmpty()) {
+            sh4EndAnnouncedGivenUp();
             tellProgramKept(sh4endKeptBy());
             return false;
         }
-        if (!waitOnForPrograms(afterWait)) return false;
+        if (!waitOnForPrograms(afterWait)) {
+            sh4EndAnnouncedGivenUp();
+            return false;
+        }
     }
     return true;
 }
@@ -547,7 +556,10 @@ void sh4SwitchDataSet(int n)
         wrote = true;
     }
     if (!wrote) return;
+    // The programs were ended before the switch; this second notice, without a wait, ends
+    // the service programs with them.
     sh4Broadcast();
+    sh4EndServices();
     ib7msg(QStringLiteral("Zmienione zostały ścieżki dostępu do danych SOLVANTA. Nowe dane będą dostępne w "
                           "aplikacjach od momentu ich ponownego uruchomienia."),
            64);

@@ -109,6 +109,9 @@ bool sh4EndSteps()
                            "SOLVANTA zakończy pracę bez czekania na programy."))
         && !sh4endKeptBy().isEmpty())
         return false;
+    // The end goes on, also without programs the user did not wait for: what they ask of
+    // the service programs at their end is asked at the end.
+    sh4AnnounceEndToServices();
     if (quickFrmExists()) quickFrm().hide();
     // From here every failure is left alone: the program ends in any case. The machine is
     // never shut down (ZamknijWin is only kept).

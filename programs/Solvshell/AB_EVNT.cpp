@@ -170,6 +170,7 @@ void sh4ReindexTick(int hour, int minute)
         // to answer: a program that still holds its tables (its user kept it, or it asks
         // him something) puts the rebuild off to its next time, and the skip is logged.
         if (!sh4WaitForPrograms(5000)) {
+            sh4EndAnnouncedGivenUp();
             std::fprintf(
                 stderr, "Solvshell: %s automatyczna reindeksacja pominięta: %s\n",
                 qPrintable(sysclock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm"))),

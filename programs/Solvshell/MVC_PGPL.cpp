@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 
 namespace {
 
@@ -73,13 +74,16 @@ void pgplRun(const QString& program, std::int16_t flags)
             started = true;
             const bool ok = sh4startProgram(
                 file, {}, (flags & PGPL_QUIET) ? QStringLiteral("normal-nofocus") : QStringLiteral("normal"), &pid);
-            QCoreApplication::processEvents();
+            // The start runs inside the click or the key that asked for it: the waits for
+            // the program hear it, not the user, whose second click would start a second
+            // copy or close the menu under this one.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             if (!ok) {
                 cannotConnect(program);
                 return;
             }
         }
-        ut7waitEvents(1000);
+        ut7waitForPeer(1000);
         bool answers = openPlug(plug, program);
         // The second is what a person's machine needs. Tests run many programs at once under
         // instruments that make a start slower: with SUITE_LAUNCH_WAIT set (milliseconds), the
@@ -87,7 +91,7 @@ void pgplRun(const QString& program, std::int16_t flags)
         const std::int64_t since = sysclock::tickMs();
         const std::int64_t longer = qEnvironmentVariableIntValue("SUITE_LAUNCH_WAIT");
         while (!answers && started && sysclock::tickMs() - since < longer && sysproc::running(pid)) {
-            ut7waitEvents(100);
+            ut7waitForPeer(100);
             answers = openPlug(plug, program);
         }
         if (!answers) {
@@ -145,6 +149,9 @@ void sh4Broadcast()
     ++g_broadcasts;
     g_keptBy.clear();
     PlugFrm& p = plugFrm();
+    // The service programs are told first: what the user's programs ask of them from now on
+    // (a print at a program's end) they are asked at the end.
+    sh4AnnounceEndToServices();
     p.HotLine->setCaption(QString());
     p.HotLine->setCaption(QStringLiteral("THEEND"));
     QCoreApplication::processEvents();
@@ -156,16 +163,50 @@ int sh4linkedPrograms()
     return topic ? topic->linkCount(QStringLiteral("HotLine")) : 0;
 }
 
+int sh4linkedServices()
+{
+    dde::ServerTopic* topic = forms::serverLink(plugFrm()).server();
+    return topic ? topic->linkCount(QStringLiteral("ServiceLine")) : 0;
+}
+
+void sh4AnnounceEndToServices()
+{
+    PlugFrm& p = plugFrm();
+    if (p.ServiceLine->caption() == QLatin1String("ENDING")) return;
+    p.ServiceLine->setCaption(QString());
+    p.ServiceLine->setCaption(QStringLiteral("ENDING"));
+}
+
+void sh4EndAnnouncedGivenUp()
+{
+    PlugFrm& p = plugFrm();
+    if (p.ServiceLine->caption() == QLatin1String("ENDING")) p.ServiceLine->setCaption(QString());
+}
+
+void sh4EndServices()
+{
+    PlugFrm& p = plugFrm();
+    p.ServiceLine->setCaption(QString());
+    p.ServiceLine->setCaption(QStringLiteral("THEEND"));
+}
+
 bool sh4WaitForPrograms(int minMs)
 {
-    const std::int64_t start = sysclock::tickMs();
+    std::int64_t start = sysclock::tickMs();
     // The wait runs inside the press or the key that asked for the end (or the change of
     // user): it hears the programs, not the user, whose clicks on the bar would start a
     // program or a second end inside it. The question past its limit takes his answer.
     if (minMs > 0) ut7waitForPeer(minMs);
     while (sh4linkedPrograms() > 0 && g_keptBy.isEmpty() && sysclock::tickMs() - start < kWaitLimitMs)
         ut7waitForPeer(20);
-    return sh4linkedPrograms() == 0 && g_keptBy.isEmpty();
+    if (sh4linkedPrograms() > 0 || !g_keptBy.isEmpty()) return false;
+    // The user's programs have ended: now the service programs (the report manager, the
+    // tip server), which served what those asked for at their end. The report manager
+    // first prints what it was given; the operation that follows finds no table open.
+    sh4EndServices();
+    start = sysclock::tickMs();
+    while (sh4linkedServices() > 0 && sysclock::tickMs() - start < kWaitLimitMs) ut7waitForPeer(20);
+    return sh4linkedServices() == 0;
 }
 
 int sh4EndKeptCommand()

@@ -6,7 +6,8 @@
 //
 //   pgplRun("KASA", PGPL_START | PGPL_REPORT);   // the launcher command "RUN,KASA"
 //   sh4Broadcast();                              // "" then "THEEND" on HotLine
-//   sh4WaitForPrograms(0);                       // until no program holds HotLine (30 s at most)
+//   sh4WaitForPrograms(0);                       // until no program holds HotLine, then the
+//                                                // service programs end (30 s at most each)
 //   sh4runningPrograms();                        // {"ROZLICZ"}: the programs that still run
 
 #include <QString>
@@ -24,13 +25,28 @@ void sh4UserItem();
 // Event 130, second stage: "APP_STATE" answered in evntS(1); always 0.
 int sh4AppState();
 
-// Sets HotLine to "" and then "THEEND"; pending events run. The program that kept running
-// against the previous broadcast is forgotten.
+// Sets ServiceLine to "" and then "ENDING" (the service programs told that the end is
+// announced), HotLine to "" and then "THEEND"; pending events run. The program that kept
+// running against the previous broadcast is forgotten.
 void sh4Broadcast();
 // After a broadcast: waits, events running, until no program holds a hot link on HotLine or
 // a program said that its user kept it running ("ENDKEPT"), at least minMs and at most 30 s
-// from the call; whether none holds one any more and none was kept.
+// from the call; then, none left, ends the service programs (sh4EndServices) and waits for
+// them, at most 30 s more. Whether none holds a link on either item any more and none was
+// kept.
 bool sh4WaitForPrograms(int minMs);
+// Sets ServiceLine to "ENDING" (through "" unless it reads so): the service programs take
+// what they are asked for from now on as asked at the suite's end, and print it before
+// they end.
+void sh4AnnounceEndToServices();
+// The announced end given up (a program kept, the user did not wait, the timed rebuild
+// put off): ServiceLine "" again when it read "ENDING".
+void sh4EndAnnouncedGivenUp();
+// Sets ServiceLine to "" and then "THEEND": the service programs (the report manager, the
+// tip server) end, once they have done what they were given.
+void sh4EndServices();
+// The service programs holding a hot link on ServiceLine now.
+int sh4linkedServices();
 // "ENDKEPT,<program>" executed by a program whose user cancelled its end after a
 // broadcast: the program is noted (event 130, second stage; result 0).
 int sh4EndKeptCommand();

@@ -15,6 +15,7 @@
 #include "ui/MV_IBOX.h"
 #include "ui/MV_TIMER.h"
 #include "ui/MV_UTILS.h"
+#include "ui/PlugFrm.h"
 
 #include "platform/forms/screen.h"
 #include "platform/text/cp1250.h"
@@ -83,6 +84,24 @@ bool showPdfWritten()
     return true;
 }
 
+// The suite's end was announced while the manager had work in hand: it ends once that is
+// done, the printouts the programs asked for at their end printed.
+bool g_endWhenDone = false;
+
+// A job queued or running, or a command poked and not yet taken.
+bool workInHand()
+{
+    if (task_GetCount() > 0 || task_Busy() || rp7state() != 0) return true;
+    if (!drukarzLoaded()) return false;
+    const QString command = drukarz().item().trimmed();
+    return !command.isEmpty() && command != QLatin1String("?") && command != QLatin1String("*");
+}
+
+void endWhenDone()
+{
+    if (g_endWhenDone && !workInHand() && !appEndCalled()) appEnd();
+}
+
 void endIfClosing()
 {
     if (rp7state() != 4) return;
@@ -102,6 +121,7 @@ void rp7jobsResetForTests()
 {
     g_pages = false;
     g_engineBusy = false;
+    g_endWhenDone = false;
     g_lastCaller.clear();
     g_pdfFile.clear();
     g_writtenFile.clear();
@@ -139,6 +159,7 @@ void rp7runJob(const QString& action, const QString& title)
         (void)rp7talkBack(g_lastCaller, QStringLiteral("ACTIVATE"));
     } else if (verb == QLatin1String("CHECKCOMMAND")) {
         rp7checkCommand();
+        endWhenDone();
     } else if (verb == QLatin1String("UNLOAD_PREVIEW")) {
         if (prPrevLoaded()) rp7closePreview();
     } else if (verb == QLatin1String("HIDE_STRIP")) {
@@ -338,7 +359,16 @@ void rp7hook(int16& code, int16& source, int16& handle, int16& result)
     (void)source;
     (void)handle;
     if (code == EVNT_CLOSING) {
-        result = rp7canClose() ? 0 : 1;
+        if (evntS[0] == QLatin1String("THEEND") && workInHand() && task_AllAtSuiteEnd() && !prPrevLoaded()) {
+            // The suite's end, its user's programs ended, with the printouts they asked for at
+            // their end in hand: those are printed first, without a question, and the
+            // manager then ends by itself. Work given before asks as every close does.
+            g_endWhenDone = true;
+            tim7putAction(QStringLiteral("CHECKCOMMAND"), 1500);
+            result = 1;
+        } else {
+            result = rp7canClose() ? 0 : 1;
+        }
     } else if (code == EVNT_TIMER) {
         rp7runJob(evntS[0], task_CurrentTitle());
     } else if (code == EVNT_INI_PATH) {

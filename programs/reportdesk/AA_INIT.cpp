@@ -300,6 +300,9 @@ int rp7start()
     sel4setLayout(Sel4Layout::Reports);
     // 4.
     rp7frameworkModules();
+    // A service program: it ends once the user's programs have ended, so that a print one
+    // of them asks for at its end is still served.
+    plugSetServiceProgram(true);
     plugLoad();
     // 5.
     kb7init(7);
@@ -316,7 +319,7 @@ int rp7start()
     // 7.
     ft7formLoad(f);
     pl7connect(QStringLiteral("SOLVSHELL"), 0);
-    if (pl7connected()) pl7linkItem(*f.HotLine, QStringLiteral("HOTLINE"));
+    if (pl7connected()) pl7linkItem(*f.HotLine, plugSuiteLineItem());
     ft7linkReady();
     // 8.
     fl4optSet(FL4_NOBOX | FL4_QUIET);

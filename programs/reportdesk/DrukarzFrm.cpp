@@ -11,6 +11,7 @@
 #include "ui/MV_ICONS.h"
 #include "ui/MV_TIMER.h"
 #include "ui/MV_UTILS.h"
+#include "ui/PlugFrm.h"
 
 #include "platform/dde/dde.h"
 #include "platform/forms/keys.h"
@@ -22,6 +23,7 @@
 #include "report/engine/report_engine.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLocale>
@@ -151,6 +153,7 @@ int task_Add(const QString& command, const QString& received)
     job.command = command;
     job.received = received;
     job.arrival = QLocale::system().toString(sysclock::time(), QLocale::ShortFormat);
+    job.atSuiteEnd = plugSuiteEnding();
     g_jobs.push_back(job);
     return 0;
 }
@@ -180,6 +183,11 @@ void task_SetBusy(bool busy)
 }
 
 bool task_Busy() { return g_busy; }
+
+bool task_AllAtSuiteEnd()
+{
+    return std::all_of(g_jobs.begin(), g_jobs.end(), [](const RpJob& j) { return j.atSuiteEnd; });
+}
 
 int task_GetCount() { return int(g_jobs.size()); }
 

@@ -27,6 +27,9 @@ struct RpJob {
     std::int16_t page = 0;
     std::int32_t flags = 0; // 1 stopped, 2 running
     QString arrival;
+    // Asked for once the suite's end was announced to its programs: a printout one of them
+    // asked for at its end, which the end of the suite prints without a question.
+    bool atSuiteEnd = false;
 };
 
 constexpr int kRp7MaxJobs = 80;
@@ -101,6 +104,8 @@ private:
 };
 
 DrukarzFrm& drukarz();
+// Whether every job in the queue was asked for once the suite's end was announced.
+bool task_AllAtSuiteEnd();
 bool drukarzLoaded();
 
 // The queue.

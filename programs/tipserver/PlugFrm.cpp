@@ -52,11 +52,13 @@ void PlugFrm::formLoad()
                              + QStringLiteral("!\n\rProszę zamknąć niepotrzebne okna - system przeciążony!!"));
         };
     }
-    // The suite manager's HotLine, unless the tip server is named as the suite manager.
+    // The suite manager's broadcast to its service programs, unless the tip server is named
+    // as the suite manager: it comes once the user's programs have ended, so the balloons
+    // they ask for at their end are still shown.
     const QString shell = flh().shell;
     if (shell.compare(forms::linkApplication(), Qt::CaseInsensitive) == 0) return;
     pl7connect(shell, 0);
-    if (pl7connected()) hotLineLinked_ = pl7linkItem(*HotLine, QStringLiteral("HotLine"));
+    if (pl7connected()) hotLineLinked_ = pl7linkItem(*HotLine, QStringLiteral("ServiceLine"));
 }
 
 void PlugFrm::command(const QString& text)

@@ -2,8 +2,9 @@
 // The tip server's own DDE endpoint: the hidden form serving the topic "PlugT" under the
 // program's name. A text poked into FlyHLine, and any text executed on the topic, go to
 // the command handler as event 130 (the framework endpoint's catalogue of commands does
-// not apply here). HotLine follows the suite manager's HotLine: "THEEND", or a suite
-// manager gone, ends the tip server with its settings.
+// not apply here). HotLine follows the suite manager's ServiceLine (its broadcast to the
+// service programs, once the user's programs have ended): "THEEND", or a suite manager
+// gone, ends the tip server with its settings.
 
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"

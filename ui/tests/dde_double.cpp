@@ -2,7 +2,8 @@
 // named after the program it plays, and what it plays follows from that name:
 //
 //   Solvshell   the suite manager: answers "USERNAME", "USERFULLNAME" and "USERACCESS"
-//               from its script; "BROADCAST" empties HotLine and sets it to "THEEND";
+//               from its script; "BROADCAST" empties HotLine and sets it to "THEEND",
+//               then ServiceLine likewise (the service programs' end);
 //               its end procedure broadcasts before the program ends
 //   tipserver   the tip server: every text poked into its FlyHLine reaches its hook and is
 //               recorded; "CLOSE" ends it
@@ -132,6 +133,10 @@ void broadcast()
     PlugFrm& p = plugFrm();
     p.HotLine->setCaption(QString());
     p.HotLine->setCaption(QStringLiteral("THEEND"));
+    // Then the service programs (the report manager), as the suite manager ends them once
+    // its user's programs have ended.
+    p.ServiceLine->setCaption(QString());
+    p.ServiceLine->setCaption(QStringLiteral("THEEND"));
     QCoreApplication::processEvents();
 }
 

@@ -6,7 +6,9 @@ supplier's short name prepare a new settlement of his sold lots, and "Koniec" on
 ends the suite. A settlement whose quantities were zeroed settles nothing: the program and
 the bar end without a question. One that settles its lines asks "Czy zatwierdzić i zapisać
 rozliczenie ?" while the bar still stands and the suite waits; "Nie" answered, every
-program ends and nothing is saved.
+program ends and nothing is saved; "Tak" answered, the settlement is saved and, as every
+save does, offered for printing: "Tak" again, the report manager that ran beside the suite
+prints it into a PDF file, and only then ends, with the suite.
 
     suite_end_x_test.py <build folder> <screenshot folder>
 """
@@ -20,30 +22,34 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "demodata", "tests"))
 import road  # noqa: E402 (the road's steps, keyboard and places)
-from road import Places, Pointer, check, wait_for  # noqa: E402
+from road import Places, Pointer, check, pdf_texts, wait_for  # noqa: E402
 
 BUILD, SHOTS = sys.argv[1:3]
 BIN = os.path.join(BUILD, "bin")
 QUESTION = "zatwierdzić i zapisać rozliczenie"
+PRINT = "Czy wydrukować dokumenty rozliczenia?"
 
 # The cases: whether the prepared quantities are zeroed before the end (nothing settled),
 # and so whether the save question comes; and how the end is asked for: "Koniec" clicked on
 # the bar, or Alt+F4 on the bar (the window closed by the window manager).
 # "kept": the question answered "Anuluj" first: the suite goes on, the bar saying which program
-# kept it; "Koniec" again, "Nie".
-CASES = (("unsettled", True, "koniec"), ("settled", False, "koniec"), ("altf4", False, "altf4"),
-         ("kept", False, "kept"))
+# kept it; "Koniec" again, "Nie". "printed": "Tak", then "Tak" to the print. In the rows with
+# the report manager the suite manager starts it a second after the login.
+CASES = (("unsettled", True, "koniec", False), ("settled", False, "koniec", True), ("altf4", False, "altf4", False),
+         ("kept", False, "kept", False), ("printed", False, "koniec", True))
 KEPT = "Program Rozliczenia nie zakończył pracy: jego zamknięcie zostało anulowane."
 
 
-def suite_end(pointer, tmp, prog, env, name, zeroed, how):
+def suite_end(pointer, tmp, prog, env, name, zeroed, how, desk):
     places = os.path.join(tmp, "places-" + name)
     trace_file = os.path.join(tmp, "roz-%s.trace" % name)
     env = dict(env, SUITE_FORM_PLACES=places, SUITE_ROZ_TRACE=trace_file)
-    r = road.Road(pointer, SHOTS, Places([places + "." + p for p in ("Solvshell", "Rozlicz")]))
+    r = road.Road(pointer, SHOTS, Places([places + "." + p for p in ("Solvshell", "Rozlicz", "reportdesk")]))
     data, temp = os.path.join(tmp, "DANE"), os.path.join(tmp, "TEMP")
     shot = "rozlicz_end_x_%s_%%s.png" % name
     shell = None
+    road.set_key(os.path.join(prog, "Solvshell.ini"), "Solvanta", "CzasRaportów", "1" if desk else "0")
+    printed_before = len(pdf_texts(temp))
     try:
         with open(os.path.join(tmp, "shell-%s.out" % name), "w") as out:
             shell = subprocess.Popen([os.path.join(prog, "Solvshell")], env=env, stdout=out,
@@ -56,6 +62,8 @@ def suite_end(pointer, tmp, prog, env, name, zeroed, how):
         # the supplier's lines with what was sold of his lots.
         road.menu_item(r, "QuickFrm", "&Aplikacje", "&Rozliczenia")
         wait_for("the settlements window", lambda: "running" in road.lines(trace_file) and r.places.form("MVTblFrm"))
+        if desk:
+            wait_for("the report manager beside the suite", lambda: road.running("reportdesk", env))
         r.click(r.control("the list of settlements", "MVTblFrm", name="DTable", index=1))
         r.settle(0.3)
         r.keys.press("n", ctrl=True)
@@ -106,7 +114,8 @@ def suite_end(pointer, tmp, prog, env, name, zeroed, how):
 
         def ended():
             boxes()
-            return shell.poll() is not None and not road.running("Rozlicz", env)
+            return (shell.poll() is not None and not road.running("Rozlicz", env)
+                    and not road.running("reportdesk", env))
 
         if not zeroed:
             wait_for("the save question", lambda: any(QUESTION in t for t in boxes()))
@@ -131,17 +140,35 @@ def suite_end(pointer, tmp, prog, env, name, zeroed, how):
                 wait_for("the save question again", lambda: r.places.form("InfoBoxFrm") is not None
                          and QUESTION in (road.text_of(r, "InfoBoxFrm", "iTitle", 1) or ""))
                 r.settle(0.3)
-            r.click(r.places.control("InfoBoxFrm", "iBut", 2))  # "Nie"
+            if name == "printed":
+                r.click(r.places.control("InfoBoxFrm", "iBut", 1))  # "Tak"
+                wait_for("the print question after the save", lambda: PRINT in boxes()
+                         and road.text_of(r, "InfoBoxFrm", "iTitle", 1) == PRINT)
+                r.settle(0.3)
+                r.shot(shot % "05_print", env)
+                r.click(r.places.control("InfoBoxFrm", "iBut", 1))  # "Tak"
+            else:
+                r.click(r.places.control("InfoBoxFrm", "iBut", 2))  # "Nie"
         wait_for("the suite's end after Koniec", ended)
         r.timed("Koniec to the suite's end", start)
-        expected = 0 if zeroed else 1
+        expected = [] if zeroed else [QUESTION] + ([PRINT] if name == "printed" else [])
         kept = [t for t in seen if t == KEPT]
         check(len(kept) == (1 if how == "kept" else 0), "the bar's box at Anuluj: %r" % seen)
-        check(len(seen) - len(kept) == expected and all(QUESTION in t for t in seen if t != KEPT),
+        check(len([t for t in seen if t != KEPT]) == len(expected)
+              and all(e in t for e, t in zip(expected, [t for t in seen if t != KEPT])),
               "the boxes at the end: %r" % seen)
         check("end" in road.lines(trace_file), "the settlements program's end: %r" % road.lines(trace_file))
         check(not road.mapped(env, bar["caption"]), "the bar's window gone")
-        check(len(road.table(data, "ROZLICZ")) == settled_before, "no settlement saved")
+        settled = road.table(data, "ROZLICZ")
+        printed = pdf_texts(temp)[printed_before:]
+        if name == "printed":
+            check(len(settled) == settled_before + 1, "the settlement saved by Tak")
+            number = settled[-1]["NUMER"].strip()
+            check(printed and all("ROZLICZENIE nr " + number in " ".join(t.split()) for t in printed),
+                  "the saved settlement %s printed before the report manager ended: %r" % (number, printed))
+        else:
+            check(len(settled) == settled_before, "no settlement saved")
+            check(not printed, "nothing printed: %r" % printed)
         for what, seconds in r.times:
             print("%s: %s: %.2f s" % (name, what, seconds))
     except AssertionError:
@@ -155,13 +182,23 @@ def suite_end(pointer, tmp, prog, env, name, zeroed, how):
 def main():
     os.makedirs(SHOTS, exist_ok=True)
     tmp = road.scratch("rozend-")
-    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "Rozlicz"))
+    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "Rozlicz", "reportdesk"))
     road.set_key(os.path.join(prog, "Solvshell.ini"), "Solvanta", "Stanowisko", "ROZL")
+    # The report manager's code tables and libraries beside it, the settlement's shipped
+    # printouts, and the PDF printer, which writes its file into the local folder.
+    for name in ["Polska.ini", "Mazowia.ini", "Latin2.ini", "Puste.ini"] + [
+            n for n in os.listdir(BIN) if n.endswith(".so")]:
+        os.link(os.path.join(BIN, name), os.path.join(prog, name))
+    os.mkdir(os.path.join(prog, "RAPORTY"))
+    for name in os.listdir(os.path.join(BIN, "RAPORTY")):
+        if name.startswith("h_roz1"):
+            os.link(os.path.join(BIN, "RAPORTY", name), os.path.join(prog, "RAPORTY", name))
+    env["REPORTDESK_PRINTERS"] = "PDF"
     x = road.XServer(env)
     try:
         pointer = Pointer(x.display)
-        for name, zeroed, how in CASES:
-            suite_end(pointer, tmp, prog, env, name, zeroed, how)
+        for name, zeroed, how, desk in CASES:
+            suite_end(pointer, tmp, prog, env, name, zeroed, how, desk)
     finally:
         x.stop()
 

@@ -1,6 +1,7 @@
 // The suite manager as the tip server's process test needs it: serves "Solvshell|PlugT"
-// with its Plug and HotLine items, says "serving" on its output once it answers, and
-// announces the end of the suite ("THEEND" on HotLine) when its input reads "THEEND".
+// with its Plug, HotLine and ServiceLine items, says "serving" on its output once it
+// answers, and announces the end of the suite ("THEEND" on HotLine, then on ServiceLine)
+// when its input reads "THEEND".
 // It ends when its input closes.
 
 #include "platform/dde/dde.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     dde::ServerTopic topic(QStringLiteral("Solvshell"), QStringLiteral("PlugT"));
     topic.addItem(QStringLiteral("Plug"), QStringLiteral("Plug"));
     topic.addItem(QStringLiteral("HotLine"), QString());
+    topic.addItem(QStringLiteral("ServiceLine"), QString());
     topic.addItem(QStringLiteral("TalkMaster"), QString());
     if (!topic.open()) return 3;
     std::printf("serving\n");
@@ -29,7 +31,10 @@ int main(int argc, char** argv)
             app.quit();
             return;
         }
-        if (line == "THEEND") topic.setItem(QStringLiteral("HotLine"), QStringLiteral("THEEND"));
+        if (line == "THEEND") {
+            topic.setItem(QStringLiteral("HotLine"), QStringLiteral("THEEND"));
+            topic.setItem(QStringLiteral("ServiceLine"), QStringLiteral("THEEND"));
+        }
         std::printf("done %s\n", line.c_str());
         std::fflush(stdout);
     });
