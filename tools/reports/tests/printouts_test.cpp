@@ -1508,8 +1508,13 @@ TEST_F(Printouts, EveryProgramsListPrintsItsRecords)
             for (const QString& w : wanted.absent)
                 EXPECT_FALSE(page.contains(w.simplified())) << w.toStdString() << "\n" << page.toStdString();
             EXPECT_FALSE(runTogether().match(page).hasMatch()) << page.toStdString();
-            // A text printout reads as columns: no framed headings drawn as runs of dashes.
-            if (text) EXPECT_FALSE(raw.contains(QStringLiteral("-----"))) << raw.toStdString();
+            // A text printout reads as columns: no framed headings drawn as runs of dashes, and
+            // no two amounts a single blank apart, as their thousands are ("503 186,38 503 186,38").
+            if (text) {
+                EXPECT_FALSE(raw.contains(QStringLiteral("-----"))) << raw.toStdString();
+                static const QRegularExpression touching(QStringLiteral("\\d,\\d\\d [-(]?\\d"));
+                EXPECT_FALSE(touching.match(raw).hasMatch()) << raw.toStdString();
+            }
         }
     }
 }
