@@ -1275,6 +1275,23 @@ TEST_F(Printouts, EveryProgramsListPrintsItsRecords)
          true,
          {},
          [&] { return orderAndFilter(hMagazyny, "MgNAZWA", QStringLiteral("IDM>'000' .AND. FLAGS<'2'")); }},
+        // A user's own filter that names the fields by the alias the program gives the table
+        // ("MG"): the report manager's copy of it goes by its file's name.
+        {"m_lista1",
+         32,
+         "MAGAZYNY",
+         "Magazyny",
+         [&] {
+             return Shown{{QStringLiteral("Liczba magazynów: %1").arg(countWhere(hMagazyny, active))},
+                          ordered(hMagazyny, active, upperName(hMagazyny, 60), "NAZWA"),
+                          fieldWhere(hMagazyny, "ULNR", [&] { return !active(); })};
+         },
+         false,
+         {},
+         [&] {
+             fl4setAlias(hMagazyny, QStringLiteral("MG"));
+             return orderAndFilter(hMagazyny, "MgNAZWA", QStringLiteral("MG->IDM>'000' .AND. mg.FLAGS<'2'"));
+         }},
         // The user chose "Magazyny wg numerów" and "Wszystkie magazyny": the closed one too,
         // by number.
         {"m_lista1",
