@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QPointer>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 std::int16_t g4printTable = 0;
@@ -228,6 +229,72 @@ void g4evPrintListLostFocus(forms::Form& form)
     if (forms::Grid* g = activeGrid(form)) g->refresh();
 }
 
+namespace {
+
+bool identStart(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; }
+bool identChar(QChar c) { return identStart(c) || (c >= u'0' && c <= u'9'); }
+
+// Whether a logical word (".AND.", ".T.") begins at the place.
+bool logicalWordAt(const QString& text, qsizetype at)
+{
+    for (const char* w : {".AND.", ".OR.", ".NOT.", ".T.", ".F.", ".TRUE.", ".FALSE.", ".Y.", ".N."})
+        if (text.mid(at, qsizetype(std::strlen(w))).compare(QLatin1String(w), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+// The filter as the report manager's copy of the table reads it: that copy goes by its
+// file's name, not by the alias the program gave the window's table, so the alias before a
+// field ("MG->IDM", "MG.IDM") is dropped; quoted texts and dates stay as written.
+QString withoutOwnAlias(const QString& filter, const QString& alias)
+{
+    if (alias.isEmpty()) return filter;
+    QString out;
+    const qsizetype n = filter.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = filter[i];
+        if (c == u'\'' || c == u'"' || c == u'[' || c == u'{') {
+            const QChar close = c == u'[' ? QChar(u']') : c == u'{' ? QChar(u'}') : c;
+            const qsizetype end = filter.indexOf(close, i + 1);
+            const qsizetype next = end < 0 ? n : end + 1;
+            out += filter.mid(i, next - i);
+            i = next;
+            continue;
+        }
+        if (c == u'.' && logicalWordAt(filter, i)) {
+            const qsizetype end = filter.indexOf(u'.', i + 1) + 1;
+            out += filter.mid(i, end - i);
+            i = end;
+            continue;
+        }
+        if (!identStart(c) || (i > 0 && identChar(filter[i - 1]))) {
+            out += c;
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < n && identChar(filter[end])) ++end;
+        qsizetype p = end;
+        while (p < n && filter[p] == u' ') ++p;
+        if (filter.mid(i, end - i).compare(alias, Qt::CaseInsensitive) == 0 && p + 1 < n) {
+            if (filter[p] == u'-' && filter[p + 1] == u'>') {
+                i = p + 2;
+                while (i < n && filter[i] == u' ') ++i;
+                continue;
+            }
+            if (filter[p] == u'.' && identStart(filter[p + 1]) && !logicalWordAt(filter, p)) {
+                i = p + 1;
+                continue;
+            }
+        }
+        out += filter.mid(i, end - i);
+        i = end;
+    }
+    return out;
+}
+
+} // namespace
+
 Rp7Selection g4printSelection(dbHndl table)
 {
     Rp7Selection s;
@@ -244,7 +311,10 @@ Rp7Selection g4printSelection(dbHndl table)
     }
     // The filter as it is evaluated (its macros answered for the current record).
     s.filter = z4getFilterExpr(table);
-    if (!s.filter.isEmpty()) prs4expandText(table, s.filter, 2);
+    if (!s.filter.isEmpty()) {
+        prs4expandText(table, s.filter, 2);
+        s.filter = withoutOwnAlias(s.filter, cb::d4alias(dbData(table)).trimmed());
+    }
     return s;
 }
 

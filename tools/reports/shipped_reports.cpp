@@ -1043,18 +1043,24 @@ bool writeReceivablesList(const std::string& folder, bool text)
     b.cell(head, 0, 900, kWidth, 500, "{TRIM(FIRMY->NAZWA)}   Stan na dzień: {#DZISIAJ}", look.style(9));
     // A record entered in the receivables program keeps its description's first 20
     // characters in NUMER and the rest in NUMER2; a NUMER read shorter lost its last blank.
+    // The text printout's amounts take more of the line: in its wider letters a column of the
+    // graphic one holds a figure of hundreds of thousands with no more than a blank to its
+    // left, as a figure's thousands have.
+    const bool wide = text;
     const std::vector<Column> columns = {
         {0, 700, "Lp.", "{Lp}", kRight},
-        {700, 3500, "Dokument / opis",
+        {700, wide ? 3000L : 3500L, "Dokument / opis",
          "{TRIM(DOKUMENT->NUMER) + IIF(DOKUMENT->RDOK = \"$\" .AND. TRIM(DOKUMENT->NUMER2) <> \"\","
          " IIF(LEN(TRIM(DOKUMENT->NUMER)) < 20, \" \", \"\") + TRIM(DOKUMENT->NUMER2), \"\")}",
          0},
-        {4200, 2100, "Data", "{#WINDATE(DOKUMENT->DATA)}", kCentre},
-        {6300, 4100, "Kontrahent", "{IIF(DOKUMENT->IDDK2 > \"0000000\", TRIM(OSOBY->NAZWA), \"\")}", 0},
-        {10400, 2100, "Termin", "{#NUMTOWIN(DOKUMENT->CDATAP)}", kCentre},
-        {12500, 2200, "Kwota", "{#NZŁ(DOKUMENT->SBRUTTO)}", kRight},
-        {14700, 2100, "Zapłacono", "{#NZŁ(DOKUMENT->SPLATA)}", kRight},
-        {16800, 2200, "Pozostało", "{#NZŁ(DOKUMENT->SBRUTTO - DOKUMENT->SPLATA)}", kRight},
+        {wide ? 3700L : 4200L, 2100, "Data", "{#WINDATE(DOKUMENT->DATA)}", kCentre},
+        {wide ? 5800L : 6300L, wide ? 3900L : 4100L, "Kontrahent",
+         "{IIF(DOKUMENT->IDDK2 > \"0000000\", TRIM(OSOBY->NAZWA), \"\")}", 0},
+        {wide ? 9700L : 10400L, 2100, "Termin", "{#NUMTOWIN(DOKUMENT->CDATAP)}", kCentre},
+        {wide ? 11800L : 12500L, wide ? 2400L : 2200L, "Kwota", "{#NZŁ(DOKUMENT->SBRUTTO)}", kRight},
+        {wide ? 14200L : 14700L, wide ? 2400L : 2100L, "Zapłacono", "{#NZŁ(DOKUMENT->SPLATA)}", kRight},
+        {wide ? 16600L : 16800L, wide ? 2400L : 2200L, "Pozostało", "{#NZŁ(DOKUMENT->SBRUTTO - DOKUMENT->SPLATA)}",
+         kRight},
     };
     headings(b, look, head, 1600, columns, !text);
     listRow(b, look,

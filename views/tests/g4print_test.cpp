@@ -10,6 +10,7 @@
 #include "views/t2commands.h"
 #include "views/tests/g4ev_fixture.h"
 
+#include "data/BQ_DBLIST.h"
 #include "data/BQ_FILE.h"
 #include "data/CB_Z4NAV.h"
 #include "platform/forms/links.h"
@@ -244,11 +245,13 @@ TEST_F(PrintPanel, ChosenReportIsPokedForTheCurrentRow)
 
     // The user chose an order with a range of keys and a filter: the command of the grid's
     // row hands them for the list to walk, whatever characters the filter holds (the named
-    // table's current record, a document, hands none).
+    // table's current record, a document, hands none), its fields without the alias the
+    // program gave the table (the report manager's copy goes by the file's name).
     QString tag = QStringLiteral("NAME");
     ASSERT_EQ(z4setRange(h, RANGE_KEYS, tag, QStringLiteral("P"), QStringLiteral("P")), 0);
-    const QString filter = QStringLiteral("AMT>20 .AND. NAME<>'*>,<%'");
-    z4setFilterExpr(h, filter);
+    const QString filter = QStringLiteral("AMT>20 .AND. NAME<>'*>,<%' .AND. NAME<>\"DC->X\"");
+    fl4setAlias(h, QStringLiteral("DC"));
+    z4setFilterExpr(h, QStringLiteral("DC->AMT>20 .AND. dc.NAME<>'*>,<%' .AND. NAME<>\"DC->X\""));
     run(QStringLiteral("=PRINT"));
     listKey(13);
     ASSERT_TRUE(ddetest::spinUntil([&] { return pokes().size() == 4; }));

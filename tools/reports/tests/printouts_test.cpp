@@ -1275,6 +1275,23 @@ TEST_F(Printouts, EveryProgramsListPrintsItsRecords)
          true,
          {},
          [&] { return orderAndFilter(hMagazyny, "MgNAZWA", QStringLiteral("IDM>'000' .AND. FLAGS<'2'")); }},
+        // A user's own filter that names the fields by the alias the program gives the table
+        // ("MG"): the report manager's copy of it goes by its file's name.
+        {"m_lista1",
+         32,
+         "MAGAZYNY",
+         "Magazyny",
+         [&] {
+             return Shown{{QStringLiteral("Liczba magazynów: %1").arg(countWhere(hMagazyny, active))},
+                          ordered(hMagazyny, active, upperName(hMagazyny, 60), "NAZWA"),
+                          fieldWhere(hMagazyny, "ULNR", [&] { return !active(); })};
+         },
+         false,
+         {},
+         [&] {
+             fl4setAlias(hMagazyny, QStringLiteral("MG"));
+             return orderAndFilter(hMagazyny, "MgNAZWA", QStringLiteral("MG->IDM>'000' .AND. mg.FLAGS<'2'"));
+         }},
         // The user chose "Magazyny wg numerów" and "Wszystkie magazyny": the closed one too,
         // by number.
         {"m_lista1",
@@ -1508,8 +1525,13 @@ TEST_F(Printouts, EveryProgramsListPrintsItsRecords)
             for (const QString& w : wanted.absent)
                 EXPECT_FALSE(page.contains(w.simplified())) << w.toStdString() << "\n" << page.toStdString();
             EXPECT_FALSE(runTogether().match(page).hasMatch()) << page.toStdString();
-            // A text printout reads as columns: no framed headings drawn as runs of dashes.
-            if (text) EXPECT_FALSE(raw.contains(QStringLiteral("-----"))) << raw.toStdString();
+            // A text printout reads as columns: no framed headings drawn as runs of dashes, and
+            // no two amounts a single blank apart, as their thousands are ("503 186,38 503 186,38").
+            if (text) {
+                EXPECT_FALSE(raw.contains(QStringLiteral("-----"))) << raw.toStdString();
+                static const QRegularExpression touching(QStringLiteral("\\d,\\d\\d [-(]?\\d"));
+                EXPECT_FALSE(touching.match(raw).hasMatch()) << raw.toStdString();
+            }
         }
     }
 }
