@@ -480,13 +480,42 @@ def login(road, env, user, password, photo):
     start = time.monotonic()
     road.control("the login window", "PassFrm", name="Input", index=0)
     road.shot(photo, env)
+    check(splash_unframed(road), "the splash is a frameless splash window")
     type_into(road, "PassFrm", "Input", 0, user)
     type_into(road, "PassFrm", "Input", 1, password, secret=True)
     ok = road.places.control("PassFrm", command="=OK")
     road.click(ok)
     bar = road.control("the bar", "QuickFrm", command="RUN,DOKUMENT")
+    check(bar_framed(road), "the bar's title bar at the screen's top edge")
     road.timed("login to the bar (" + user + ")", start)
     return bar
+
+
+def splash_unframed(road):
+    """The suite manager's splash, while it stands (with the login window), is a splash window
+    of the desktop (_NET_WM_WINDOW_TYPE_SPLASH) that the window manager shows without a frame
+    or a title. True when no splash stands."""
+    splash = road.places.form("AbLogoFrm")
+    if not splash or not splash["xid"]:
+        return True
+    kinds = _x_prop(road.x, splash["xid"], "_NET_WM_WINDOW_TYPE") or []
+    frame = _x_prop(road.x, splash["xid"], "_NET_FRAME_EXTENTS") or [0, 0, 0, 0]
+    print("road: the splash's window types %r, its frame %r" % (kinds, frame))
+    return _x_atom(road.x, "_NET_WM_WINDOW_TYPE_SPLASH") in kinds and not any(frame)
+
+
+def bar_framed(road):
+    """The bar stands in the window manager's frame with its title bar on the screen: the
+    frame's top at the screen's top edge, the bar's own area right below the title bar."""
+    def placed():
+        bar = road.places.form("QuickFrm")
+        frame = bar and bar["xid"] and _x_prop(road.x, bar["xid"], "_NET_FRAME_EXTENTS")
+        return (bar, frame) if frame and frame[2] > 0 else None
+    bar, frame = wait_for("the bar's frame", placed)
+    road.settle()
+    bar = road.places.form("QuickFrm")
+    print("road: the bar's frame %r, its own area's top %d" % (frame, bar["y"]))
+    return bar["y"] == frame[2]
 
 
 def open_documents(road, env, bar, trace, photo):
