@@ -267,8 +267,23 @@ void Form::controlGone(Control* c)
 QString Form::caption() const { return window_->windowTitle(); }
 void Form::setCaption(const QString& c) { window_->setWindowTitle(c); }
 
-int Form::left() const { return Screen::toTwipsX(window_->frameGeometry().x()); }
-int Form::top() const { return Screen::toTwipsY(window_->frameGeometry().y()); }
+int Form::left() const { return Screen::toTwipsX(framePosition().x()); }
+int Form::top() const { return Screen::toTwipsY(framePosition().y()); }
+
+bool Form::frameUnheard() const
+{
+    // Shown, and its frame geometry still its own: Qt has not yet heard of a frame.
+    return window_->isVisible() && window_->frameGeometry() == window_->geometry();
+}
+
+QPoint Form::framePosition() const
+{
+    QMargins frame;
+    QPoint corner;
+    if (frameUnheard() && managerFrame(window_.get(), frame, corner)) return corner - QPoint(frame.left(), frame.top());
+    return window_->frameGeometry().topLeft();
+}
+
 // The size is the window's own area (the menu bar included), without the window manager's
 // frame: the size asked for is the size the window gets, before and after the frame
 // arrives, so a size saved at the end and restored at the next start stays the same.
@@ -290,7 +305,16 @@ void Form::move(int l, int t, int w, int h)
         wantH_ = height();
     // A place the program gives a shown window is kept: only the first framing is fitted.
     if (window_->isVisible()) fittedToScreen_ = true;
-    window_->move(Screen::toPixelsX(l), Screen::toPixelsY(t));
+    const QPoint at(Screen::toPixelsX(l), Screen::toPixelsY(t));
+    // The place is the frame's. A shown window that the manager framed before Qt heard of
+    // the frame would be moved by its own corner, its title bar pushed off the screen's
+    // edge: its own corner is put inside the frame the manager noted.
+    QMargins frame;
+    QPoint corner;
+    if (frameUnheard() && managerFrame(window_.get(), frame, corner))
+        window_->setGeometry(QRect(at + QPoint(frame.left(), frame.top()), window_->size()));
+    else
+        window_->move(at);
     if (w >= 0 || h >= 0) applyOuterSize();
 }
 

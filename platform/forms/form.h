@@ -16,6 +16,7 @@
 #include "platform/forms/colors.h"
 #include "platform/forms/control.h"
 
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -60,6 +61,11 @@ void activateWindow(QWidget* w);
 // otherwise stay unmapped while it counts as shown.
 void awaitMapped(QWidget* w);
 void awaitWithdrawal(QWidget* w);
+// The window manager's frame around a shown top-level window (_NET_FRAME_EXTENTS) and the
+// place of the window's own corner on the screen, as the X server has them once the manager
+// has mapped the window (Qt hears of both later); false off an X server, without a manager
+// or for a window the manager does not frame.
+bool managerFrame(QWidget* w, QMargins& frame, QPoint& corner);
 // Brings a shown top-level window in front and gives it the keyboard although its program
 // is not the one the user works in (a window a program opens at another program's request):
 // the window manager is asked as a task bar asks it, which a manager's focus-stealing
@@ -247,6 +253,9 @@ private:
     int menuHeight() const;
     void applyOuterSize();
     void fitToScreen();
+    // The top left corner of the window with the window manager's frame, in pixels.
+    QPoint framePosition() const;
+    bool frameUnheard() const;
     QMenuBar* ensureMenuBar();
     bool eventFilter(QObject* watched, QEvent* e) override;
 

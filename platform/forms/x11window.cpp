@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMargins>
+#include <QPoint>
 #include <QThread>
 #include <QWidget>
 
@@ -201,6 +203,34 @@ void setInputArea(QWidget* w, const QRect& area)
 }
 
 void setWholeInputArea(QWidget* w) { setInputRectangles(w, {{0, 0, 32767, 32767}}); }
+
+bool managerFrame(QWidget* w, QMargins& frame, QPoint& corner)
+{
+    if (!w || !w->isWindow() || !w->isVisible() || !w->internalWinId()) return false;
+    xcb_connection_t* c = xConnection();
+    if (!c) return false;
+    awaitMapped(w);
+    static xcb_atom_t extents = XCB_ATOM_NONE;
+    if (keptAtom(c, extents, "_NET_FRAME_EXTENTS") == XCB_ATOM_NONE) return false;
+    const auto id = xcb_window_t(w->internalWinId());
+    xcb_get_property_reply_t* r
+        = xcb_get_property_reply(c, xcb_get_property(c, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    if (!r) return false;
+    if (r->format == 32 && xcb_get_property_value_length(r) >= 16) {
+        const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r));
+        frame = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3])); // left, right, top, bottom
+    }
+    std::free(r);
+    if (frame.isNull()) return false;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen) return false;
+    xcb_translate_coordinates_reply_t* t
+        = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, screen->root, 0, 0), nullptr);
+    if (!t) return false;
+    corner = QPoint(t->dst_x, t->dst_y);
+    std::free(t);
+    return true;
+}
 
 void awaitWithdrawal(QWidget* w)
 {

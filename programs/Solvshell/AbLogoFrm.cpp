@@ -49,7 +49,9 @@ AbLogoFrm::AbLogoFrm() : Form(QStringLiteral("AbLogoFrm"))
     Picture1->setPicture(face);
     // Disabled for the user (no clicks, no focus), while the picture keeps its colours.
     window()->setAttribute(Qt::WA_TransparentForMouseEvents);
-    window()->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    // A window with neither caption nor control box has no title bar: on the desktop it is a
+    // splash window (_NET_WM_WINDOW_TYPE_SPLASH), which the window manager shows unframed.
+    window()->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     place();
 }
 

@@ -11,7 +11,9 @@ cancels: the cash and documents tables stay as they were. Saved again with Ctrl+
 stands on the new KP. Ctrl+S shows the cash state of ANNA's station on the demo's last day,
 as her KP and KW of that day add up; [K] and 50 confirmed grow it by 50; in the order by
 stations and days the correction's row ("Got", "(nd)") is refused F5 without right 87; Ctrl+K
-in a new document shows the customer's balances. The modal windows (the cash state, the
+in a new document shows the customer's balances. The cash report by the keys P and D and by
+clicks on their buttons: the report manager's preview and the PDF printed, a click as fast as
+its key. The modal windows (the cash state, the
 correction over it, the refusal's box) stand in front of the window they interrupt: each is
 transient for it, and stays on top after a click on that window and after an ACTIVATE, as the
 report manager sends one after every print job. "Koniec" on the bar ends the suite and the
@@ -39,7 +41,11 @@ CAPTION = "Płatności - wpłaty i wypłaty"
 def main():
     os.makedirs(SHOTS, exist_ok=True)
     tmp = road.scratch("kasax-")
-    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "Kasa"))
+    prog, env = road.install_demo(BIN, tmp, ("Solvshell", "Solvsetup", "Kasa", "reportdesk", "libreportkit.so"))
+    # The payments program's printouts: the shipped definitions in the program folder's
+    # RAPORTY; the report manager prints into PDF files of the local folder.
+    shutil.copytree(os.path.join(BIN, "RAPORTY"), os.path.join(prog, "RAPORTY"))
+    local = os.path.join(tmp, "TEMP")
     data = os.path.join(tmp, "DANE")
     cash = road.table(data, "KASA")
     # The KP of a cash sale on an invoice: a contractor's, with its number.
@@ -49,7 +55,7 @@ def main():
     shell = None
     place_file = os.path.join(tmp, "places")
     trace_file = os.path.join(tmp, "kasa.trace")
-    paths = [place_file + "." + p for p in ("Solvshell", "Kasa")]
+    paths = [place_file + "." + p for p in ("Solvshell", "Kasa", "reportdesk")]
     env.update({"SUITE_FORM_PLACES": place_file, "SUITE_KAS_TRACE": trace_file})
     try:
         r = road.Road(Pointer(x.display), SHOTS, Places(paths))
@@ -264,6 +270,51 @@ def main():
         # The cash state is modal: it stands in front of the payments window, also after a
         # click on that one and after an ACTIVATE.
         road.modal_stays_in_front(r, env, "KasState", "MVTblFrm", activate, "kasa_x_13_state_in_front.png")
+
+        # The cash report by its key and by a click on its button: the same window (the
+        # preview; the PDF printed) in the same time. The first row is the report manager's
+        # first job (the suite manager started it after the login).
+        def state_active():
+            return (r.places.form("KasState") or {}).get("active")
+
+        def preview():
+            f = r.places.form("PrPrevFrm")
+            return f and f["caption"].startswith(road.PREVIEW_HEAD) and f
+
+        def printed(before):
+            return lambda: len(road.pdf_files(local)) > before
+
+        def press(key):
+            return lambda: r.keys.press(key)
+
+        def click(index):
+            return lambda: r.click(r.places.control("KasState", "Key", index))
+
+        times = []
+        for what, give, row in (("P (the first job)", press("p"), 1), ("P", press("p"), 1),
+                                ("[P] clicked", click(1), 1), ("D", press("d"), 0), ("[D] clicked", click(0), 0)):
+            wait_for("the cash state active", state_active)
+            r.settle(0.3)
+            before = len(road.pdf_files(local))
+            start = time.monotonic()
+            give()
+            if row == 1:
+                wait_for("the cash report's preview after " + what, preview)
+                seconds = time.monotonic() - start
+                r.settle()
+                if not times:
+                    r.shot("kasa_x_13_report_preview.png", env)
+                r.keys.press("Escape")
+                wait_for("the preview closed", lambda: not r.places.form("PrPrevFrm"))
+            else:
+                wait_for("the cash report printed after " + what, printed(before))
+                seconds = time.monotonic() - start
+            times.append((what, seconds))
+        print("kasa: the cash report " + ", ".join("%s %.2f s" % t for t in times))
+        key_p, click_p, key_d, click_d = (t for _, t in times[1:])
+        for key, clicked, what in ((key_p, click_p, "the preview"), (key_d, click_d, "the printout")):
+            check(clicked < max(3 * key, key + 3), "%s by a click as fast as by its key: %.2f s against %.2f s"
+                  % (what, clicked, key))
 
         # [K]: a correction of 50, confirmed: the state grows by 50.
         r.keys.press("k")

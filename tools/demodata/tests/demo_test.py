@@ -711,19 +711,13 @@ def bench(tmp, xvfb, runs):
               (what, values[len(values) // 2], values[0], values[-1], len(values)))
 
 
-def koniec(r, demo, trace):
-    """"Koniec" on the bar; the time of its click. After the payments program's balloon the
-    bar's "Aplikacje" menu has been seen standing open on a loaded machine (why is not traced
-    yet), and the click then only closes it: when the suite has not begun its end within a
-    while, the click is made again, said and photographed."""
+def koniec(r, demo):
+    """"Koniec" on the bar, clicked once after the payments program's balloon: the suite
+    ends (the bar's menu does not open for it). Returns the time of the click."""
     start = r.click(r.places.control("QuickFrm", command="KONIEC"))
-    end = time.monotonic() + 15
-    while time.monotonic() < end and demo.proc.poll() is None and "end" not in trace():
-        time.sleep(0.05)
-    if demo.proc.poll() is None and "end" not in trace():
-        print("road: Koniec clicked again: the first click began no end (the bar's menu stood open)")
-        r.shot("road_koniec_again.png", demo.env)
-        start = r.click(r.places.control("QuickFrm", command="KONIEC"))
+    if demo.proc.poll() is None:
+        # A photograph of what the click left, kept when the end does not come.
+        r.shot("road_koniec.png", demo.env)
     return start
 
 
@@ -809,7 +803,7 @@ def road_run(tmp, xvfb, runs, data):
         title = road.goods_search_and_payments(r, demo.env, places)
         print("road: the goods search beside the documents window, the payments program at its own place, "
               "its balloon %r" % title)
-        start = koniec(r, demo, lambda: demo.trace()[mark:])
+        start = koniec(r, demo)
         wait_for("the suite's end after Koniec", lambda: demo.proc.poll() is not None)
         wait_for("the documents program's end", lambda: "end" in demo.trace()[mark:])
         r.timed("Koniec to every program ended", start)

@@ -480,13 +480,44 @@ def login(road, env, user, password, photo):
     start = time.monotonic()
     road.control("the login window", "PassFrm", name="Input", index=0)
     road.shot(photo, env)
+    check(splash_unframed(road), "the splash is a frameless splash window")
     type_into(road, "PassFrm", "Input", 0, user)
     type_into(road, "PassFrm", "Input", 1, password, secret=True)
     ok = road.places.control("PassFrm", command="=OK")
     road.click(ok)
     bar = road.control("the bar", "QuickFrm", command="RUN,DOKUMENT")
+    check(bar_framed(road), "the bar's title bar at the screen's top edge")
     road.timed("login to the bar (" + user + ")", start)
     return bar
+
+
+def splash_unframed(road):
+    """The suite manager's splash, which stands with the login window (the suite manager's
+    window without a caption of its own, WM_NAME), is a splash window of the desktop (_NET_WM_WINDOW_TYPE_SPLASH)
+    that the window manager shows without a frame."""
+    root = _x_root(road.x)
+    splashes = [w for w in _x_prop(road.x, root, "_NET_CLIENT_LIST") or ()
+                if b"Solvshell" in (_x_prop(road.x, w, "WM_CLASS") or b"") and not _x_prop(road.x, w, "WM_NAME")]
+    check(splashes, "the splash standing with the login window")
+    kinds = [_x_prop(road.x, w, "_NET_WM_WINDOW_TYPE") or [] for w in splashes]
+    frames = [_x_prop(road.x, w, "_NET_FRAME_EXTENTS") or [0, 0, 0, 0] for w in splashes]
+    print("road: the splash's window types %r, its frame %r" % (kinds, frames))
+    splash = _x_atom(road.x, "_NET_WM_WINDOW_TYPE_SPLASH")
+    return all(splash in k for k in kinds) and not any(any(f) for f in frames)
+
+
+def bar_framed(road):
+    """The bar stands in the window manager's frame with its title bar on the screen: the
+    frame's top at the screen's top edge, the bar's own area right below the title bar."""
+    def placed():
+        bar = road.places.form("QuickFrm")
+        frame = bar and bar["xid"] and _x_prop(road.x, bar["xid"], "_NET_FRAME_EXTENTS")
+        return (bar, frame) if frame and frame[2] > 0 else None
+    bar, frame = wait_for("the bar's frame", placed)
+    road.settle()
+    bar = road.places.form("QuickFrm")
+    print("road: the bar's frame %r, its own area's top %d" % (frame, bar["y"]))
+    return bar["y"] == frame[2]
 
 
 def open_documents(road, env, bar, trace, photo):
@@ -2029,7 +2060,8 @@ def print_invoice_preview(road, env, trace, data, local, servers=()):
     keypad's plus zooms to 120 percent, Page Down, Ctrl+D opens the print window, OK prints
     the page into a PDF of the local folder; Esc closes the preview and the documents
     program is the active window again. Back in the list, F9 offers the goods list of the
-    invoice's lines by storage location, Enter prints it. Returns the invoice's number and
+    invoice's lines by storage location, Enter prints it; a click on the list's print icon
+    offers and prints the same, as fast. Returns the invoice's number and
     the two printouts' texts."""
     number = open_first_invoice(road, trace, "road_print_01_invoices.png", env)
     road.shot("road_print_02_invoice.png", env)
@@ -2088,8 +2120,10 @@ def print_invoice_preview(road, env, trace, data, local, servers=()):
     # F9 in the list: the print panel offers the goods list; Enter prints it.
     command_click(road, trace, "=DOKTABLE", "command =DOKTABLE")
     wait_for("the invoices' list", lambda: steady_list(road))
+    start = time.monotonic()
     road.keys.press("F9")
     offered = wait_for("the print panel", lambda: road.places.control("MVTblFrm", "PrintList", -1))
+    by_key = time.monotonic() - start
     road.settle()
     road.shot("road_print_07_print_panel.png", env)
     check("Towary dokumentu według miejsc składowania" in offered["text"], "the goods list offered: %r" % offered)
@@ -2102,6 +2136,24 @@ def print_invoice_preview(road, env, trace, data, local, servers=()):
     for l in sorted(lines, key=lambda l: places[l["IDT"]]):
         ordered += [places[l["IDT"]], names[l["IDT"]].strip()]
     check(in_order(goods, ordered), "the goods list in the order of the locations %r: %s" % (ordered, goods))
+    # The list's print icon clicked does what F9 does, as fast: the same panel for the same
+    # invoice, whose Enter prints the same goods list.
+    wait_for("the print panel closed by its print", lambda: not road.places.control("MVTblFrm", "PrintList", -1))
+    wait_for("the invoices' list", lambda: steady_list(road))
+    icon = wait_for("the list's print icon", lambda: next(
+        (c for c in road.places.controls("MVTblFrm")
+         if c["name"].lower() == "fasticon" and c["command"].startswith("=PRINT") and c["w"] > 0), None))
+    start = road.click(icon)
+    clicked = wait_for("the print panel after the icon's click",
+                       lambda: road.places.control("MVTblFrm", "PrintList", -1))
+    by_click = time.monotonic() - start
+    print("road: the print panel by F9 in %.2f s, by the print icon's click in %.2f s" % (by_key, by_click))
+    check(clicked["text"] == offered["text"], "the icon's panel offers what F9's does: %r" % clicked)
+    check(by_click < max(3 * by_key, by_key + 3), "the icon as fast as F9: %.2f s against %.2f s" % (by_click, by_key))
+    road.settle()
+    road.keys.press("Return")
+    wait_for("the goods list printed by the icon's panel", lambda: len(pdf_texts(local)) > before + 2)
+    check(in_order(pdf_texts(local, "-layout")[before + 2], ordered), "the icon's panel printed the same goods list")
     pdf_photo(road, pdf_files(local)[before + 1], "road_print_goods_list_pdf")
     road.settle()
     road.shot("road_print_08_goods_list_printed.png", env)
