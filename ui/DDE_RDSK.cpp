@@ -55,6 +55,9 @@ bool manualPlug(forms::ControlLink& l, const QString& program)
     return ok;
 }
 
+// How long a report manager started by the probe is waited for to answer.
+constexpr std::int64_t kStartedAnswerMs = 20000;
+
 } // namespace
 
 void rp7probe(const QString& program, forms::Label& label, std::int16_t flags)
@@ -76,21 +79,38 @@ void rp7probe(const QString& program, forms::Label& label, std::int16_t flags)
                          QString());
             return;
         }
+        const auto startFailed = [] {
+            ib7error(5004,
+                     caller() + QStringLiteral(" !!!") + kBreak
+                         + QStringLiteral("Problemy z uruchomieniem Menedżera raportów...") + kBreak + withoutPrint()
+                         + kBreak + kBreak + QStringLiteral("Proszę ewentualnie ponowić próbę wydruku..."),
+                     QString());
+        };
+        qint64 pid = 0;
         if (flags & 2) {
-            if (!sysproc::startProgram(folder, program)) {
-                ib7error(5004,
-                         caller() + QStringLiteral(" !!!") + kBreak
-                             + QStringLiteral("Problemy z uruchomieniem Menedżera raportów...") + kBreak
-                             + withoutPrint() + kBreak + kBreak
-                             + QStringLiteral("Proszę ewentualnie ponowić próbę wydruku..."),
-                         QString());
+            if (!sysproc::startProgram(folder, program, QStringList(), &pid)) {
+                startFailed();
                 return;
             }
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             ut7waitForPeer(1000);
         }
-        // 4.
-        if (!l.setLinkMode(2)) return;
+        // 4. A report manager just started on a loaded machine may take longer than the first
+        // second to answer: while its process runs it is asked again for a while, so that the
+        // print the user asked for is not dropped without a word; one that never answers is
+        // told as a failed start.
+        if (!l.setLinkMode(2)) {
+            if (pid == 0) return;
+            const std::int64_t end = sysclock::tickMs() + kStartedAnswerMs;
+            for (;;) {
+                if (!sysproc::running(pid) || sysclock::tickMs() >= end) {
+                    startFailed();
+                    return;
+                }
+                ut7waitForPeer(250);
+                if (l.setLinkMode(2)) break;
+            }
+        }
     }
     // 5.
     (void)l.setLinkMode(0);

@@ -335,6 +335,19 @@ TEST_F(ReportLink, MissingOrStoppedReportManager)
     EXPECT_EQ(forms::link(*printLine).linkMode(), 0) << "the probe lets the link go";
 }
 
+TEST_F(ReportLink, AReportManagerSlowToStartIsWaitedFor)
+{
+    // Started by the probe on a loaded machine, it answers after the first second: the print
+    // asked for is not dropped without a word.
+    install(QStringLiteral("reportdesk"));
+    qputenv("SUITE_DOUBLE_LATE", "2500");
+    rp7probe(QStringLiteral("reportdesk"), *printLine, 2);
+    qunsetenv("SUITE_DOUBLE_LATE");
+    EXPECT_TRUE(rp7connected());
+    EXPECT_EQ(countLog(QStringLiteral("reportdesk START")), 1);
+    EXPECT_TRUE(ib7seam::boxes().empty());
+}
+
 TEST_F(ReportLink, TitleAndFlagsOfAReportFile)
 {
     auto le = [](QByteArray& b, std::uint32_t v) {

@@ -32,6 +32,7 @@
 //   SUITE_DOUBLE_REFUSE  how many closing questions (event 110) the program refuses
 //   SUITE_DOUBLE_ASKING  1: the first closing question stands (its box's own loop runs)
 //                        until the suite manager's HotLine is gone, then is answered
+//   SUITE_DOUBLE_LATE    milliseconds the double waits before it serves its links (a slow start)
 //   SUITE_DOUBLE_GETUSER 1: a plain program fetches the current user at start, as the
 //                        suite's programs do; without one it records "NOUSER" and ends
 //                        at once (exit code 1), else it records "USER <login>"
@@ -271,6 +272,8 @@ int main(int argc, char** argv)
     fr7wireMainWindow(main);
     if (!isSuiteManager() && !isTipServer() && !isReportManager()) main.show();
     fw7install({fw7Balloons});
+    // SUITE_DOUBLE_LATE=ms: a program slow to start on a loaded machine answers its links late.
+    if (const int late = qEnvironmentVariableIntValue("SUITE_DOUBLE_LATE"); late > 0) ::usleep(useconds_t(late) * 1000);
     plugLoad();
     if (isReportManager()) servePrintTopic();
     if (qEnvironmentVariableIntValue("SUITE_DOUBLE_GETUSER") == 1) {
