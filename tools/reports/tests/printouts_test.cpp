@@ -802,6 +802,16 @@ TEST_F(Printouts, CashDocumentsAndTheDaysReport)
             EXPECT_GE(at, 0) << "station " << station << ": " << sums.toStdString() << "\n" << page.toStdString();
             if (at < 0) break;
         }
+        // A command without the station (one that carries only the day): every station of
+        // the day.
+        if (day == days.front()) {
+            const QString all
+                = print(
+                      QStringLiteral("<R RP7PRINT,%1rap_kasd.vqr ,KASA,0,Kasa,0>  <*D %2*>").arg(reportsFolder(), date))
+                      .simplified();
+            EXPECT_GE(all.count(QStringLiteral("Stan kasy:")), 2) << all.toStdString();
+            EXPECT_TRUE(all.contains(QStringLiteral("KP 99/OBCY "))) << all.toStdString();
+        }
     }
 }
 
