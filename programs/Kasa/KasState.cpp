@@ -250,7 +250,10 @@ void report(bool print)
     evntS[0] = path;
     evntS[3] = QString();
     if (raiseEvent(EVNT_PRINT, EVSRC_GENERAL, hKasa) != 0) return;
-    const QString extra = QString(evntS[3]) + QStringLiteral("<*D ") + g_stateWin.day + QStringLiteral("*>");
+    // The day and the cash station the window sums (branch and station number): the report
+    // prints that station's records of the day.
+    const QString extra = QString(evntS[3]) + QStringLiteral("<*D ") + g_stateWin.day + QStringLiteral("*><*K ")
+        + fl4.branchId + QLatin1Char(',') + QString::number(g_stateWin.station) + QStringLiteral("*>");
     forms::Label* line = kasWindow() ? kasWindow()->PrintLine : nullptr;
     if (!line || !rp7connect(QStringLiteral("reportdesk"), *line, 255)) return;
     rp7send(*line, print ? QStringLiteral("RP7PRINT") : QStringLiteral("RP7VIEW"), path, dbTableName(hKasa), 0, extra);

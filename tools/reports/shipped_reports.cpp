@@ -736,19 +736,25 @@ bool writeCashDocument(const std::string& folder)
     return b.save(folder + "d_kpw1.vqr");
 }
 
-// "rap_kasd": the cash report of the command's day (its "D" section, "yyyymmdd"): the KP and
-// KW of that day and the corrections of the cash state, by cash station (the order of
-// KASA's tag on station and day, whose records are cash documents and corrections), each
-// station with its sums as its state window sums them: the receipts, the payouts, the
-// balance of the operations, the corrections both ways and the resulting state.
+// "rap_kasd": the cash report of the command's day (its "D" section, "yyyymmdd") and cash
+// station (its "K" section, "branch,station", the station the state window sums): the KP
+// and KW of that station on that day and the corrections of its cash state, with its sums
+// as the window sums them: the receipts, the payouts, the balance of the operations, the
+// corrections both ways and the resulting state. A command without the "K" section prints
+// every station of the day, one after another (the order of KASA's tag on station and day,
+// whose records are cash documents and corrections).
 bool writeCashReport(const std::string& folder)
 {
     const Look look;
     ReportBuilder b;
     b.page(21000, 29700, 1000).title("Raport kasowy dzienny");
-    b.startScript("{Dzien = #CBTONUM(#GETMESSAGE(D))}");
+    b.startScript("{Dzien = #CBTONUM(#GETMESSAGE(D)); Oddzial = #GETMESSAGE(K,1); Stanowisko = #GETMESSAGE(K,2)}");
     b.table("KASA", "KASA.DBF").order("IDLAN+STR(STKAS,3,0)+CDATA");
-    b.range("KASA->CDATA", "TRIM(STR(Dzien, 0))", "TRIM(STR(Dzien, 0))");
+    // The day's records of the command's branch and station; another's key is empty, below
+    // the range.
+    b.range("IIF(Stanowisko = \"\" .OR. (TRIM(KASA->IDLAN) = Oddzial .AND. TRIM(STR(KASA->STKAS, 0)) = Stanowisko),"
+            " KASA->CDATA, \"\")",
+            "TRIM(STR(Dzien, 0))", "TRIM(STR(Dzien, 0))");
     b.table("OSOBY", "OSOBY.DBF").table("FIRMY", "FIRMY.DBF").table("SLOWNIK", "SLOWNIK.DBF");
     const int head = b.band(1, 2400, "", "{#FIRMA}");
     b.cell(head, 0, 0, kWidth, 800, "RAPORT KASOWY z dnia {#NUMTOWIN(Dzien)}", look.style(14, true));

@@ -203,7 +203,7 @@ TEST_F(KasState, TheStationIsTheLoginsOwnEntry)
 }
 
 // The report of the day: no template does nothing; the preview and the print (its key D) go to
-// the report manager with the user's names and the day.
+// the report manager with the user's names, the day and the user's cash station.
 TEST_F(KasState, TheCashReportOfTheDay)
 {
     kasatest::ReportDesk desk;
@@ -226,8 +226,9 @@ TEST_F(KasState, TheCashReportOfTheDay)
     ctrlS();
     QStringList pokes;
     ASSERT_TRUE(ddetest::spinUntil([&] { return (pokes = desk.pokes()).size() >= 2; }));
-    const QString tail = QStringLiteral(" ,KASA,0,%1,0>  <*W Jan Kowalski*><*S KOWALSKI*><*D 20260114*>")
-                             .arg(forms::linkApplication());
+    const QString tail = QStringLiteral(" ,KASA,0,%1,0>  <*W Jan Kowalski*><*S KOWALSKI*><*D 20260114*><*K %2,%3*>")
+                             .arg(forms::linkApplication(), branch)
+                             .arg(station);
     EXPECT_EQ(pokes,
               QStringList({QStringLiteral("reportdesk POKE <R RP7VIEW,") + report + tail,
                            QStringLiteral("reportdesk POKE <R RP7PRINT,") + report + tail}));
@@ -237,8 +238,8 @@ TEST_F(KasState, TheCashReportOfTheDay)
 // its own in this workstation's program folder over its tables: the print panel's KP (F9,
 // Enter), the payments list from the same panel and the state window's print of the day (its key
 // D), each into a PDF read back:
-// the KP's number and amount, and each station's KP, KW, corrections and cash state of the
-// day as the KASA records sum; no message box on either side.
+// the KP's number and amount, and the user's station's KP, KW, corrections and cash state
+// of the day as its state window sums them; no message box on either side.
 TEST_F(KasState, TheShippedCashReceiptAndTheDaysReportPrintToPdf)
 {
     ddetest::RealReportDesk desk;
@@ -300,32 +301,16 @@ TEST_F(KasState, TheShippedCashReceiptAndTheDaysReportPrintToPdf)
     EXPECT_TRUE(payments.contains(QStringLiteral("Dokumentów: 1 Wpłaty: 123,45 zł Wypłaty: 0 zł")))
         << payments.toStdString();
 
-    // The day's report, with the other records of the day on this station and another.
+    // The day's report, with the other records of the day on this station, another
+    // station's and another branch's of this station's number: the user's station alone,
+    // its sums the window's own.
     exampleDay();
-    struct Sums {
-        double kp = 0, kw = 0, plus = 0, minus = 0;
-        int kpCount = 0, kwCount = 0;
-    };
-    std::map<int, Sums> stations;
-    const QString serial = fm4dayNumber(fm4dateValue(day));
-    for (std::int32_t r = 1; r <= z4recCount(hKasa); ++r) {
-        if (z4go(hKasa, r) != 0 || z4deleted(hKasa) || z4readChars(hKasa, F_KS_CDATA).trimmed() != serial) continue;
-        Sums& sum = stations[int(z4readDouble(hKasa, F_KS_STKAS))];
-        const double a = z4readDouble(hKasa, F_KS_KWOTA);
-        const QString k = z4readChars(hKasa, F_KS_TYP).trimmed();
-        if (k == QLatin1String("K+N")) {
-            sum.kp += a;
-            ++sum.kpCount;
-        } else if (k == QLatin1String("K-N")) {
-            sum.kw += a;
-            ++sum.kwCount;
-        } else if (k == QLatin1String("G+")) {
-            sum.plus += a;
-        } else if (k == QLatin1String("G-")) {
-            sum.minus += a;
-        }
-    }
-    ASSERT_EQ(stations.size(), 2u);
+    const QString own = branch;
+    branch = QStringLiteral("C");
+    cash(QStringLiteral("K+N"), 10, 2, 400, day, QStringLiteral("KP 8/2026"), 0, QString(), "0", 8);
+    branch = own;
+    const KasDaySums sum = kas__SumDay(branch, station, day);
+    ASSERT_EQ(sum.kpCount, 3);
     g4refresh(kasMainTable);
     onWindows([&](forms::Form& f) {
         if (&f != kasStateWindow()) return;
@@ -336,22 +321,19 @@ TEST_F(KasState, TheShippedCashReceiptAndTheDaysReportPrintToPdf)
     const QString report = desk.printed(3).simplified();
     ASSERT_FALSE(report.isEmpty()) << desk.boxesText().toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("RAPORT KASOWY z dnia ") + fm4dateText(day))) << report.toStdString();
-    auto money = [](double v) { return fm4money(fmValue(Money::fromDouble(v).value_or(Money()))); };
-    qsizetype at = 0;
-    for (const auto& [station, sum] : stations) {
-        const QString sums
-            = QStringLiteral("Przychody (KP): %1 zł (%2 dok.) Rozchody (KW): %3 zł (%4 dok.) Saldo operacji: %5 zł "
-                             "Korekty stanu (+): %6 zł Korekty stanu (-): %7 zł Stan kasy: %8 zł")
-                  .arg(money(sum.kp))
-                  .arg(sum.kpCount)
-                  .arg(money(-sum.kw))
-                  .arg(sum.kwCount)
-                  .arg(money(sum.kp + sum.kw), money(sum.plus), money(-sum.minus),
-                       money(sum.plus + sum.kp + sum.kw + sum.minus));
-        at = report.indexOf(sums, at);
-        EXPECT_GE(at, 0) << "station " << station << ": " << sums.toStdString() << "\n" << report.toStdString();
-        if (at < 0) break;
-    }
+    auto money = [](Money v) { return fm4money(fmValue(v)); };
+    const QString sums
+        = QStringLiteral("Przychody (KP): %1 zł (%2 dok.) Rozchody (KW): %3 zł (%4 dok.) Saldo operacji: %5 zł "
+                         "Korekty stanu (+): %6 zł Korekty stanu (-): %7 zł Stan kasy: %8 zł")
+              .arg(money(sum.kp))
+              .arg(sum.kpCount)
+              .arg(money(Money() - sum.kw))
+              .arg(sum.kwCount)
+              .arg(money(sum.operations()), money(sum.plus), money(Money() - sum.minus), money(sum.state()));
+    EXPECT_TRUE(report.contains(sums)) << sums.toStdString() << "\n" << report.toStdString();
+    EXPECT_EQ(report.count(QStringLiteral("Stan kasy:")), 1) << report.toStdString();
+    for (const char* other : {"KP 3/2026", "KP 8/2026", "NOWAK"})
+        EXPECT_FALSE(report.contains(QLatin1String(other))) << other << "\n" << report.toStdString();
     EXPECT_TRUE(ib7seam::boxes().empty());
     EXPECT_TRUE(desk.boxes().empty()) << desk.boxesText().toStdString();
 }

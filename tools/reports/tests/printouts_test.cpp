@@ -612,8 +612,9 @@ TEST_F(Printouts, EveryDocumentPrintsItsFigures)
 }
 
 // The payments program's cash receipt and payout (its print command on the saved record)
-// and the cash report of a day (the state window's command with the day), on the demo's
-// cash documents: each station's sums of the day as the state window sums them.
+// and the cash report of a day (the state window's command with the day and the station),
+// on the demo's cash documents: the station's records and sums of the day as its state
+// window sums them, no other station's or branch's.
 TEST_F(Printouts, CashDocumentsAndTheDaysReport)
 {
     const int fTyp = z4fieldNumber(kasa, QStringLiteral("TYP"));
@@ -711,14 +712,36 @@ TEST_F(Printouts, CashDocumentsAndTheDaysReport)
     for (const QString& day : days) {
         SCOPED_TRACE(day.toStdString());
         openTables();
+        // The station of the state window: the branch and station of the day's first cash
+        // document or correction. The same day gets a KP of another branch under that
+        // station's number and one of another station of that branch, which print nothing.
+        ASSERT_GT(first(kasa,
+                        [&] {
+                            return z4readChars(kasa, fDay).trimmed() == day
+                                && QStringList({"K+N", "K-N", "G+", "G-"}).contains(kind());
+                        }),
+                  0);
+        const QString branch = text(kasa, "IDLAN");
+        const int own = int(number(kasa, "STKAS"));
+        const QString other = branch == QLatin1String("C") ? QStringLiteral("D") : QStringLiteral("C");
+        appendRecord(kasa, {{"IDLAN", other}, {"TYP", "K+N"}, {"NUMER", "KP 98/OBCY"}, {"CDATA", day}},
+                     {{"STKAS", double(own)}, {"KWOTA", 400}});
+        appendRecord(kasa, {{"IDLAN", branch}, {"TYP", "K+N"}, {"NUMER", "KP 99/OBCY"}, {"CDATA", day}},
+                     {{"STKAS", double(own + 50)}, {"KWOTA", 600}});
         struct Sums {
             double kp = 0, kw = 0, plus = 0, minus = 0;
             int kpCount = 0, kwCount = 0;
         };
         std::map<int, Sums> stations;
         std::map<int, QStringList> numbers; // of the cash documents of each station
+        QStringList others; // the cash documents of the day that are not the station's
         for (std::int32_t r = 1; r <= z4recCount(kasa); ++r) {
             if (z4go(kasa, r) != 0 || z4deleted(kasa) || z4readChars(kasa, fDay).trimmed() != day) continue;
+            if (text(kasa, "IDLAN") != branch || int(number(kasa, "STKAS")) != own) {
+                if (kind().startsWith(QLatin1String("K")) && kind().endsWith(QLatin1Char('N')))
+                    others << text(kasa, "NUMER");
+                continue;
+            }
             Sums& s = stations[int(number(kasa, "STKAS"))];
             const double a = number(kasa, "KWOTA");
             const QString k = kind();
@@ -736,11 +759,13 @@ TEST_F(Printouts, CashDocumentsAndTheDaysReport)
                 s.minus += a;
             }
         }
-        ASSERT_FALSE(stations.empty());
+        ASSERT_EQ(stations.size(), 1u);
+        ASSERT_GE(others.size(), 2);
         const QString date = fm4dateToDbf(day.toInt());
         const QString raw = print(QStringLiteral("<R RP7PRINT,%1rap_kasd.vqr ,KASA,0,Kasa,0>  <*W Anna Nowak*>"
-                                                 "<*S ANNA*><*D %2*>")
-                                      .arg(reportsFolder(), date));
+                                                 "<*S ANNA*><*D %2*><*K %3,%4*>")
+                                      .arg(reportsFolder(), date, branch)
+                                      .arg(own));
         const QString page = raw.simplified();
         // The records that print nothing (the bank's documents, the payments' lines) take no
         // line: a station's rows follow one another from its first to its last.
@@ -758,7 +783,10 @@ TEST_F(Printouts, CashDocumentsAndTheDaysReport)
         }
         noBoxes();
         EXPECT_TRUE(page.contains(QStringLiteral("RAPORT KASOWY z dnia ") + fm4dateText(date))) << page.toStdString();
-        // The stations in their order, each with its sums.
+        EXPECT_EQ(page.count(QStringLiteral("Stan kasy:")), 1) << page.toStdString();
+        for (const QString& n : others)
+            EXPECT_FALSE(page.contains(n + QLatin1Char(' '))) << n.toStdString() << "\n" << page.toStdString();
+        // The station with its sums.
         qsizetype at = 0;
         for (const auto& [station, s] : stations) {
             const QString sums
@@ -773,6 +801,16 @@ TEST_F(Printouts, CashDocumentsAndTheDaysReport)
             at = page.indexOf(sums, at);
             EXPECT_GE(at, 0) << "station " << station << ": " << sums.toStdString() << "\n" << page.toStdString();
             if (at < 0) break;
+        }
+        // A command without the station (one that carries only the day): every station of
+        // the day.
+        if (day == days.front()) {
+            const QString all
+                = print(
+                      QStringLiteral("<R RP7PRINT,%1rap_kasd.vqr ,KASA,0,Kasa,0>  <*D %2*>").arg(reportsFolder(), date))
+                      .simplified();
+            EXPECT_GE(all.count(QStringLiteral("Stan kasy:")), 2) << all.toStdString();
+            EXPECT_TRUE(all.contains(QStringLiteral("KP 99/OBCY "))) << all.toStdString();
         }
     }
 }
