@@ -105,6 +105,12 @@ void PlugFrm::formLoad()
     // 3. and 4. One presence test; the notify link only when the suite manager answered.
     pl7connect(QStringLiteral("Solvshell"), 0);
     if (pl7connected()) hotLineLinked_ = pl7linkItem(*HotLine, plugSuiteLineItem());
+    // A service program started after the end was announced (a print a program asks for
+    // at its end starts the report manager) hears no change of "ENDING": it reads it.
+    if (hotLineLinked_ && g_service) {
+        forms::ControlLink& hot = forms::link(*HotLine);
+        g_suiteEnding = hot.linkRequest() && HotLine->caption().trimmed().toUpper() == QLatin1String("ENDING");
+    }
     // 5.
     ft7linkReady();
 }

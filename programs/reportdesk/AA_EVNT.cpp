@@ -366,8 +366,14 @@ void rp7hook(int16& code, int16& source, int16& handle, int16& result)
             g_endWhenDone = true;
             tim7putAction(QStringLiteral("CHECKCOMMAND"), 1500);
             result = 1;
+        } else if (rp7canClose()) {
+            result = 0;
         } else {
-            result = rp7canClose() ? 0 : 1;
+            // Kept by its user. With the suite manager gone (its end went on without this
+            // manager), it ends all the same: no later login may find it serving the next
+            // user in the previous one's settings, linked to no suite manager.
+            const bool suiteGone = plugSuiteEnds() && !plugFrm().hotLineLinked();
+            result = suiteGone && rp7canClose(false) ? 0 : 1;
         }
     } else if (code == EVNT_TIMER) {
         rp7runJob(evntS[0], task_CurrentTitle());

@@ -197,12 +197,12 @@ void rp7setState(std::int16_t state)
     printFrm().setAction(state); // the strip's picture and the mouse pointer
 }
 
-bool rp7canClose()
+bool rp7canClose(bool ask)
 {
     // Closing is already under way: the running generation or printing ends the program
     // when it returns, so a second request neither asks nor ends it in the middle.
     if (g_state == 4) return false;
-    if (g_state != 0) {
+    if (g_state != 0 && ask) {
         if (ib7ask(QStringLiteral("Menedżer raportów przygotowuje raport. Zamknięcie go spowoduje przerwanie "
                                   "wykonywanej pracy. Czy zamknąć Menedżera Wydruków?"),
                    36)
@@ -210,7 +210,7 @@ bool rp7canClose()
             return false;
     }
     const int count = task_GetCount();
-    if (count > 1) {
+    if (count > 1 && ask) {
         if (ib7ask(QStringLiteral("W kolejce zadań do wydruku lub podglądu znajduje się ") + QString::number(count)
                        + QStringLiteral(" raportów. Zamknięcie Menedżera spowoduje usunięcie tych zadań. Czy "
                                         "zamknąć Menedżera Wydruków?"),

@@ -47,8 +47,10 @@ void rp7errorBox(int result); // the plain box with the engine's last error
 std::int16_t rp7state();
 void rp7setState(std::int16_t state);
 
-// The closing rules: true when the program may end now (the caller ends it).
-bool rp7canClose();
+// The closing rules: true when the program may end now (the caller ends it). Without ask
+// the user's questions are taken as answered "Tak" (the queue dropped, the report in the
+// making broken off).
+bool rp7canClose(bool ask = true);
 
 // Start-up (the nine steps) and the program's main.
 void rp7install();

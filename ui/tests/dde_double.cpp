@@ -3,7 +3,8 @@
 //
 //   Solvshell   the suite manager: answers "USERNAME", "USERFULLNAME" and "USERACCESS"
 //               from its script; "BROADCAST" empties HotLine and sets it to "THEEND",
-//               then ServiceLine likewise (the service programs' end);
+//               then ServiceLine likewise (the service programs' end); "ANNOUNCE" sets
+//               ServiceLine to "" and then "ENDING" (the end announced to the programs);
 //               its end procedure broadcasts before the program ends
 //   tipserver   the tip server: every text poked into its FlyHLine reaches its hook and is
 //               recorded; "CLOSE" ends it
@@ -215,6 +216,12 @@ void hook(int16& code, int16& source, int16& handle, int16& result)
     if (isSuiteManager()) {
         if (command == QLatin1String("BROADCAST")) {
             broadcast();
+            evntS[1] = QStringLiteral("SENT");
+            return;
+        }
+        if (command == QLatin1String("ANNOUNCE")) {
+            plugFrm().ServiceLine->setCaption(QString());
+            plugFrm().ServiceLine->setCaption(QStringLiteral("ENDING"));
             evntS[1] = QStringLiteral("SENT");
             return;
         }

@@ -94,13 +94,15 @@ protected:
     }
 
     // The suite manager's end of the suite, as its bar's "Koniec" broadcasts it.
-    void endSuite()
+    void endSuite() { tellSuite(QStringLiteral("BROADCAST")); }
+    // A command to the suite manager (its double).
+    void tellSuite(const QString& command)
     {
         dde::ClientLink bar;
         bar.setLinkTopic(QStringLiteral("Solvshell|PlugT"));
         ASSERT_TRUE(bar.setLinkItem(QStringLiteral("TalkMaster")));
         ASSERT_TRUE(bar.setLinkMode(2));
-        (void)bar.linkExecute(QStringLiteral("BROADCAST"));
+        (void)bar.linkExecute(command);
     }
     std::vector<ib7seam::Box> boxes() const { return ib7seam::readLog(root + QStringLiteral("boxes.log")); }
 
@@ -162,9 +164,32 @@ TEST_F(ReportDeskProcess, APokedJobIsPrintedTheCallerToldAndTheSuiteEndsIt)
     };
     EXPECT_TRUE(forms::testing::waitUntil(printedYearly, 120000));
 
+    // The suite's end is announced while no manager runs; a program's print at its end
+    // starts one, and the suite manager ends it as soon as that program has ended: the
+    // manager started after the announcement prints the job before it ends.
+    desk.kill();
+    ReportBuilder last;
+    last.title("Na koniec");
+    last.cell(last.band(1, 1000), 0, 0, 8000, 600, "Wydruk z konca pracy");
+    ASSERT_TRUE(last.save((root + QStringLiteral("RAPORTY/K.vqr")).toStdString()));
+    tellSuite(QStringLiteral("ANNOUNCE"));
+    ASSERT_TRUE(desk.start(root + QStringLiteral("reportdesk"), {}, {QStringLiteral("REPORTDESK_PRINTERS=Biuro")}));
+    ASSERT_TRUE(pl7waitForServer(QStringLiteral("reportdesk"), QStringLiteral("DDETalk"), 120000));
+    dde::ClientLink again;
+    again.setLinkTopic(QStringLiteral("reportdesk|DDETalk"));
+    ASSERT_TRUE(again.setLinkItem(QStringLiteral("PrCommand")));
+    ASSERT_TRUE(again.setLinkMode(2));
+    again.setValue(QStringLiteral("<R RP7GPRINT,K.vqr , , 0,Dokument,0> "));
+    ASSERT_TRUE(again.linkPoke());
+
     // The suite ends: the manager ends and writes its section.
     endSuite();
     EXPECT_TRUE(desk.waitForExit(120000));
+    bool printedLast = false;
+    for (const QString& f : QDir(root + QStringLiteral("TEMP")).entryList({QStringLiteral("*.pdf")}, QDir::Files))
+        printedLast
+            = printedLast || pdfText(root + QStringLiteral("TEMP/") + f).contains(QStringLiteral("konca pracy"));
+    EXPECT_TRUE(printedLast) << "the print asked for at the end is printed";
     const QString ini = root + QStringLiteral("Solvshell.ini");
     EXPECT_EQ(ini::readString(ini, QStringLiteral("Menedżer raportów"), QStringLiteral("Menedżer")),
               QStringLiteral("4"));
@@ -179,7 +204,7 @@ class ReportDeskHeldQueue : public ReportDeskProcess {
 protected:
     void SetUp() override
     {
-        boxAnswers = {QStringLiteral("No"), QStringLiteral("Yes")};
+        boxAnswers = {QStringLiteral("No"), QStringLiteral("No"), QStringLiteral("No")};
         deskEnv = {QStringLiteral("SUITE_FORM_PLACES=") + dir.path() + QStringLiteral("/places")};
         // Help balloons on, with the tip server running: the calling program's balloon.
         mirva = QStringLiteral("FLHActive=500\r\n");
@@ -236,12 +261,22 @@ TEST_F(ReportDeskHeldQueue, APreviewHoldsTheQueueOfEightyAndTheSuiteEndAsksAbout
     EXPECT_TRUE(desk.running());
     EXPECT_TRUE(QDir(root + QStringLiteral("TEMP")).entryList({QStringLiteral("*.pdf")}).isEmpty());
 
+    // Asked again at the next end, and kept again.
     endSuite();
-    ASSERT_TRUE(desk.waitForExit(120000));
+    ASSERT_TRUE(forms::testing::waitUntil([&] { return boxes().size() >= 2; }, 120000));
+    EXPECT_EQ(boxes()[1].title, question);
+    ASSERT_TRUE(link.linkRequest());
+    EXPECT_TRUE(desk.running());
+
+    // The suite manager goes (its end went on without the manager): asked once more, the
+    // manager ends whatever the answer, so that no later login finds it serving the next
+    // user in the previous one's settings, linked to no suite manager.
+    shell.kill();
+    ASSERT_TRUE(desk.waitForExit(120000)) << "kept by No with no suite manager left";
     const std::vector<ib7seam::Box> seen = boxes();
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[1].title, question);
-    EXPECT_EQ(seen[1].answer, IB7_YES);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2].title, question);
+    EXPECT_EQ(seen[2].answer, IB7_NO);
     EXPECT_TRUE(QDir(root + QStringLiteral("TEMP")).entryList({QStringLiteral("*.pdf")}).isEmpty())
         << "the queued jobs are dropped unprinted";
 }
