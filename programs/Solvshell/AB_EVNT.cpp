@@ -136,6 +136,8 @@ void sh4ArmReportDesk()
     if (sh4.reportDelay > 0) tim7putDelayed(QStringLiteral("LOAD_RDESK"), sh4.reportDelay * 1000);
 }
 
+void sh4DisarmReportDesk() { tim7delAction(QStringLiteral("LOAD_RDESK")); }
+
 void sh4ArmReindex(const QString& time)
 {
     tim7delAction(QStringLiteral("REINDEX_TIME"));

@@ -44,6 +44,9 @@ void sh4SetLocale();
 QString sh4DataSetName();
 
 void sh4ArmReportDesk();
+// The delayed start taken back: an end or a change of user is announced, and a report manager
+// started inside its wait would serve the next login with the previous one's folders.
+void sh4DisarmReportDesk();
 void sh4ArmReindex(const QString& time);
 // The rebuild timer's tick for the set hour and minute.
 void sh4ReindexTick(int hour, int minute);

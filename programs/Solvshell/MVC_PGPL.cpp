@@ -148,6 +148,7 @@ void sh4Broadcast()
 {
     ++g_broadcasts;
     g_keptBy.clear();
+    sh4DisarmReportDesk();
     PlugFrm& p = plugFrm();
     // The service programs are told first: what the user's programs ask of them from now on
     // (a print at a program's end) they are asked at the end.

@@ -412,6 +412,7 @@ void sh4SaveOptions()
             loggedIn = a4Login(sh4DataSetName());
         }
         if (loggedIn) {
+            sh4ArmReportDesk();
             writeSuite(QStringLiteral("KatalogDanych"), ini4.dataFolder);
             writeSuite(QStringLiteral("KatalogIndeksów"), ini4.indexFolder);
         } else {

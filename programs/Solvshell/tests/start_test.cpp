@@ -230,6 +230,10 @@ TEST_F(ShellStart, ReportManagerDelayClampedAndStartedMinimisedOnce)
         sysclock::advanceMs(1000);
         tim7tick(kQuickFrmNumber);
         EXPECT_EQ(tim7pendingCount(), 0);
+        // An announced end or change of user takes a pending start back: the next login arms it.
+        sh4ArmReportDesk();
+        sh4Broadcast();
+        EXPECT_EQ(tim7pendingCount(), 0);
     }
     EXPECT_EQ(waitForLog(log, 1), QStringList{QStringLiteral("start window=minimised-nofocus")});
     // A missing report manager is left alone.
