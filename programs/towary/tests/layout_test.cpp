@@ -2728,7 +2728,7 @@ TEST_F(TwPicking, PriceAndQuantityTypedIntoAPickedList)
     };
     const Case cases[] = {
         {0, F_LISTPRICE, "4,5", "4,50", {4.5, 0}, {0, 0}},
-        {0, F_LISTQTY, "12,125", "12.125", {4.5, 0}, {12.125, 0}},
+        {0, F_LISTQTY, "12,125", "12,125", {4.5, 0}, {12.125, 0}},
         {1, F_LISTPRICE, "1234.5", "1 234,50", {4.5, 1234.5}, {12.125, 0}},
         {1, F_LISTQTY, "3", "3", {4.5, 1234.5}, {12.125, 3}},
     };
