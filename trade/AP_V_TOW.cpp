@@ -172,7 +172,8 @@ void vtDeclareTow()
 
 // --- Cell texts ---------------------------------------------------------------------------
 
-QString vtPlain(Money v) { return v.toText().replace(QLatin1Char('.'), fm4regional().decimalSep); }
+// A quantity as the suite writes a plain number ("12,5", "0,25").
+QString vtPlain(Money v) { return fm4formatMask(v, {}); }
 QString vtQty(double v) { return vtPlain(Money::fromDouble(v).value_or(Money())); }
 
 QString vtLotDate()
@@ -259,8 +260,8 @@ void vtStockOf(Money& available, Money& physical)
 
 QString vtStockText(Money available, Money physical)
 {
-    QString t = physical.toText();
-    if (available != physical) t += QStringLiteral(" (") + available.toText() + QLatin1Char(')');
+    QString t = vtPlain(physical);
+    if (available != physical) t += QStringLiteral(" (") + vtPlain(available) + QLatin1Char(')');
     return t;
 }
 

@@ -610,7 +610,7 @@ QString roz4RestText(const QString& branchIn, std::int32_t goods)
     auto close = [&] {
         if (expiry < 0 || group <= Money()) return;
         const QString day = (expiry == 0 || expiry > 90000) ? QStringLiteral("?") : fm4dateShort(expiry);
-        text += QStringLiteral(" (") + group.toText() + QStringLiteral(" x ") + day + QLatin1Char(')');
+        text += QStringLiteral(" (") + fm4formatMask(group, {}) + QStringLiteral(" x ") + day + QLatin1Char(')');
     };
     for (std::int32_t rec : lotsFrom(kTagIdtr, prefix, prefix)) {
         if (z4go(hTowPz, rec) != 0) continue;

@@ -521,7 +521,7 @@ void sk4ShowHit(int row, Money stock, int options)
         return;
     }
     QString name = z4readStr(h, fieldOf("NAZWA"));
-    if (stock > Money()) name += QStringLiteral("  (") + stock.toText() + QLatin1Char(')');
+    if (stock > Money()) name += QStringLiteral("  (") + fm4formatMask(stock, {}) + QLatin1Char(')');
     const int name2 = fieldOf("NAZWA2");
     const double price = z4readDouble(h, fieldOf((options & 128) ? "CENADETB" : "CENAB"));
     const QString cells[5] = {QString::number(st().hit), z4readStr(h, fieldOf("NRT")), name,

@@ -211,6 +211,7 @@ struct Fields {
 struct FillRun {
     Money running;
     QString lastSigned;
+    Money lastValue; // the number the signed text stands for
 };
 
 QString moneyText(double v) { return fm4money(fmValue(Money::fromDouble(v).value_or(Money()))); }
@@ -270,8 +271,11 @@ QString docCell(const Fields& f, int code, FillRun& run)
             return contractorNumber(f, z4readLong(hDokument, f.dkIddk));
         }
         case 23: {
-            run.lastSigned
-                = z4readStr(hTowDok, f.tdPm).left(1) + QString::number(z4readDouble(hTowDok, f.tdIlosc), 'g', 12);
+            // The quantity as the suite writes a number ("+12,5"), after the sign of its effect.
+            const double q = z4readDouble(hTowDok, f.tdIlosc);
+            const QString pm = z4readStr(hTowDok, f.tdPm).left(1);
+            run.lastValue = Money::fromDouble(ut7val(pm + QString::number(q, 'g', 12))).value_or(Money());
+            run.lastSigned = pm + fm4formatMask(Money::fromDouble(q).value_or(Money()), {});
             return run.lastSigned;
         }
         case 24: {
@@ -297,7 +301,7 @@ QString docCell(const Fields& f, int code, FillRun& run)
         case 27: return QString::number(z4recNo(hTowDok));
         case 28: {
             const QString shown = pj4moneyText(run.running, g_state.unitDecimals);
-            run.running -= Money::fromDouble(ut7val(run.lastSigned)).value_or(Money());
+            run.running -= run.lastValue;
             return shown;
         }
         case 29: {
@@ -472,7 +476,10 @@ void fillSettlements(forms::Grid* g, const TInfoPage& page, std::int32_t idt)
                             : shortName;
                     }
                     break;
-                case 38: row += QString::number(z4readDouble(tr, fIlosc), 'g', 12) + QLatin1Char(' '); break;
+                case 38:
+                    row += fm4formatMask(Money::fromDouble(z4readDouble(tr, fIlosc)).value_or(Money()), {})
+                        + QLatin1Char(' ');
+                    break;
                 case 39: row += moneyText(z4readDouble(tr, fCena)); break;
                 default: row += QStringLiteral("?"); break;
             }

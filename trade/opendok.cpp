@@ -652,10 +652,13 @@ std::int32_t dok__SumVat(bool onlyOwn, bool secondPrice)
         // The line's own flag (a service, which a warehouse document does not carry), not
         // the FLAGS the last save stored (their rounding bits change with every save).
         if (onlyOwn && (line.bits & 1) != 0) continue;
-        Money value = (secondPrice ? line.price2 : line.price) * line.qty;
+        // Each value rounded to the grosz once, as its line shows it; a correction's line
+        // adds the difference of its rounded value and its source's, as the printout, the
+        // check-up and the ledger count it.
+        Money value = vat4Round((secondPrice ? line.price2 : line.price) * line.qty);
         if (d.isCorrection && tow__ValidOrigRow(line.srcLine)) {
             const DokLine& src = dokSrcLines[line.srcLine];
-            value -= (secondPrice ? src.price2 : src.price) * src.qty;
+            value -= vat4Round((secondPrice ? src.price2 : src.price) * src.qty);
         }
         vat4Sum(code, line.VAT, value);
         ++summed;

@@ -86,6 +86,7 @@ bool app_SettingsFormCommand(int formNumber, const QString& command)
     if (!ok && command != QLatin1String("=ANULUJ")) return false;
     SettingsForm* f = settingsForm(formNumber);
     if (!f || !f->visible()) return false;
+    if (ok && f == setDokParamsShown() && !setDokParamsShown()->limitsTyped()) return true;
     f->close(ok);
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include "data/BQ_FILE.h"
 #include "data/BQ_FMT.h"
+#include "data/CB_Z4FLD.h"
 #include "data/dictionary.h"
 #include "ui/MV_UTILS.h"
 #include "ui/T_ACCESS.h"
@@ -158,6 +159,18 @@ void SetDokParams::fromSettings()
     }
     FifoLabel->setCaption(QStringLiteral("Sprzedaż realizowana jest wg schematu  ")
                           + (his4IsFifo() ? QStringLiteral("FIFO") : QStringLiteral("LIFO")));
+}
+
+bool SetDokParams::limitsTyped()
+{
+    if (!a4hasRight(0)) return true;
+    const QString keys[] = {QStringLiteral("MaxGotówka"), QStringLiteral("MinFaktura")};
+    for (int i = 0; i < 2; ++i) {
+        if (z4typedNumber(MoneyOpt[i]->text(), keys[i])) continue;
+        MoneyOpt[i]->setFocus();
+        return false;
+    }
+    return true;
 }
 
 void SetDokParams::toSettings()

@@ -25,6 +25,9 @@ public:
     // The controls from the settings, and the settings from the controls.
     void fromSettings();
     void toSettings();
+    // The two limits as typed, for a user who may change them: a text that is no number is
+    // refused with its box, the window staying with that box focused.
+    bool limitsTyped();
 
 private:
     void discountClicked(int i);

@@ -412,6 +412,11 @@ int16 newGroup(const QString& branch, const QString& text)
                         "zwłoki z płatnością."),
                    QStringLiteral("0.15%"));
     if (answer.trimmed().isEmpty()) return 5;
+    // A rate that is no number is refused with its box, and no group is added.
+    if (!fm4typedNumber(answer)) {
+        z4refuseNumberText(answer, QStringLiteral("Odsetki karne"));
+        return 5;
+    }
     if (slow4addEntry(branch, kGroups, text, rateText(answer), QString(), QString(), false, QString(), QString()) <= 0)
         return 5;
     // The row's write looks the new group up in the cached groups.

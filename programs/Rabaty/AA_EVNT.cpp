@@ -266,6 +266,11 @@ void rb4NewPartyGroup(forms::Grid& g)
         QStringLiteral("Wpisz wysokość odsetek karnych naliczanych od zaległości z płatnością."),
         QStringLiteral("34%"));
     if (rate.isEmpty()) return;
+    // A rate that is no number is refused with its box, and no group is added.
+    if (!fm4typedNumber(rate)) {
+        z4refuseNumberText(rate, QStringLiteral("Odsetki karne"));
+        return;
+    }
     g.setFocus();
     BusyScope busy(114);
     KeepCursor cursor(g);
@@ -289,6 +294,10 @@ void rb4NewGoodsGroup(forms::Grid& g)
         = ib7input(QStringLiteral("Podaj domyślną marżę dla towarów z grupy ") + name + QStringLiteral(":"),
                    QStringLiteral("Wpisz marżę w procentach."), QStringLiteral("10%"));
     if (margin.isEmpty()) return;
+    if (!fm4typedNumber(margin)) {
+        z4refuseNumberText(margin, QStringLiteral("Marża"));
+        return;
+    }
     g.setFocus();
     BusyScope busy(114);
     KeepCursor cursor(g);

@@ -348,8 +348,8 @@ TEST_F(Lots, RemaindersWithRepairAndByExpiry)
     EXPECT_EQ(lot(oversold).sold, 5);
     EXPECT_EQ(roz4Rest("", ids::goodsA), qty(3));
 
-    // By expiry: 4 and 6 with one expiry day, then 3 without one; a sold-out lot and a
-    // group that comes to nothing are left out.
+    // By expiry: 4 and 6 with one expiry day, then 3,5 without one (written as the suite
+    // writes a number); a sold-out lot and a group that comes to nothing are left out.
     const auto expiry = [&](std::int32_t rec, const QString& value) {
         z4go(hTowPz, rec);
         z4writeStr(value, hTowPz, z4fieldNumber(hTowPz, "CDATAW"));
@@ -358,11 +358,11 @@ TEST_F(Lots, RemaindersWithRepairAndByExpiry)
     const QString best = day("20250630");
     expiry(receipt("20240201", 4, "G", ids::goodsB), best);
     expiry(receipt("20240202", 6, "G", ids::goodsB), best);
-    expiry(receipt("20240203", 3, "G", ids::goodsB), "99999");
+    expiry(receipt("20240203", 3.5, "G", ids::goodsB), "99999");
     const std::int32_t gone = receipt("20240204", 2, "G", ids::goodsB);
     expiry(gone, "00000");
     setLot(gone, 2, 2);
-    EXPECT_EQ(roz4RestText("", ids::goodsB), " (10 x 30.06.2025) (3 x ?)");
+    EXPECT_EQ(roz4RestText("", ids::goodsB), " (10 x 30.06.2025) (3,5 x ?)");
     EXPECT_EQ(roz4RestText("", ids::goodsService), "");
 }
 

@@ -638,6 +638,14 @@ TEST_F(OpenDokTest, SumsOfTheLines)
     EXPECT_EQ(dokSrcLines[1].qty, m("5")); // a correction adds nothing to its source
     EXPECT_EQ(dok__SumVat(false, false), 2);
     EXPECT_EQ(vat4Sum(1012, 0, Money()), m("-12"));
+    // Each value is rounded once, as its line shows it: 1 x 2,01 less 0,5 x 2,01 adds
+    // 2,01 - 1,01, not the rounded 1,005.
+    dokSrcLines[src].price = m("2.01");
+    dokSrcLines[src].qty = m("0.5");
+    dokLines[1].price = m("2.01");
+    dokLines[1].qty = m("1");
+    EXPECT_EQ(dok__SumVat(false, false), 2);
+    EXPECT_EQ(vat4Sum(1012, 0, Money()), m("9"));
 }
 
 // --- The edit check ------------------------------------------------------------------------------

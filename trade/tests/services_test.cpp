@@ -4,6 +4,7 @@
 
 #include "trade/AP_V_TOW.h"
 #include "trade/T3_FIRMY.h"
+#include "trade/T3_TM.h"
 #include "trade/opendok.h"
 #include "trade_fixture.h"
 #include "trade/tests/test_values.h"
@@ -114,6 +115,17 @@ TEST_F(Returns, TheSuppliersLotsInTheWarehouse)
               QStringList({QStringLiteral("0000001 PZ/1/2024"), QStringLiteral("0000001 PZ/2/2024/DŁUGI-NUM-22"),
                            QStringLiteral("0000002 PZ/1/2024")}));
     EXPECT_EQ(z4recCount(hVTow), 2);
+    // A goods item's stock in the list, a part of a unit written as the suite writes a number.
+    ASSERT_EQ(tm4Seek(fl4.branchId, ids::magMain, ids::goodsA), 0);
+    ASSERT_EQ(z4lockCurrent(hTowMag), 0);
+    z4writeDouble(12.5, hTowMag, z4fieldNumber(hTowMag, "ILOSC"));
+    z4writeDouble(0.25, hTowMag, z4fieldNumber(hTowMag, "DYSP"));
+    z4flush(hTowMag);
+    z4unlock(hTowMag);
+    for (std::int32_t r = 1; r <= z4recCount(hVTow); ++r)
+        if (z4go(hVTow, r) == 0 && z4readLong(hVTow, 2) == ids::goodsA) break; // IDT
+    EXPECT_EQ(vt__TowCellText(22), QStringLiteral("ilość: \n\r12,5 (0,25)"));
+    EXPECT_TRUE(vt__TowCellText(20).endsWith(QStringLiteral(" ilość: 12,5 (0,25)")));
     EXPECT_EQ(progress.value(0), QStringLiteral("Przygotowuję dane towarów do zwrotu  "));
     EXPECT_TRUE(
         progress.contains(QStringLiteral("Przygotowuję dane towarów do zwrotu  (indeksowanie wyliczonych danych) ")));

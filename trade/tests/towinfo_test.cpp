@@ -296,12 +296,13 @@ TEST_F(GoodsInfo, StockRowsFollowTheVisibilityRulesAndTheTotalCountsOnlyThem)
 TEST_F(GoodsInfo, AllDocumentsPageShowsTheStockAfterEachLine)
 {
     TInfo_ReadIni();
-    // Goods B holds 60 in warehouse 1 from the seed; its history here: +10, -3, -2.
+    // Goods B holds 60 in warehouse 1 from the seed; its history here: +10, -2,5, -2 (a part
+    // of a unit written as the suite writes a number).
     z4seek(hTowMag, QStringLiteral("TmIDT"), dbf4keyTmIDT(fl4.branchId, ids::goodsB, ids::magMain));
     z4writeDouble(5, hTowMag, z4fieldNumber(hTowMag, QStringLiteral("ILOSC")));
     z4flush(hTowMag);
     line(ids::goodsB, ids::magMain, "P", "+H", 10, QStringLiteral("20240301"), 2.5, 5); // 5 of it taken
-    line(ids::goodsB, ids::magMain, "W", "-H", 3, QStringLiteral("20240305"), 2.5);
+    line(ids::goodsB, ids::magMain, "W", "-H", 2.5, QStringLiteral("20240305"), 2.5);
     const std::int32_t last = line(ids::goodsB, ids::magMain, "W", "-H", 2, QStringLiteral("20240310"), 2.5);
     // The host stands somewhere with an order, a range and a filter of its own.
     QString tag = QStringLiteral("TDokIdf");
@@ -310,7 +311,7 @@ TEST_F(GoodsInfo, AllDocumentsPageShowsTheStockAfterEachLine)
     z4go(hTowDok, last);
     const dbRange hostRange = dbRanges[size_t(hTowDok)];
     show(4, ids::goodsB);
-    EXPECT_EQ(column(4), QStringList({"-2", "-3", "+10"}));
+    EXPECT_EQ(column(4), QStringList({"-2", "-2,5", "+10"}));
     EXPECT_EQ(column(5), QStringList({"5", "7", "10"}));
     EXPECT_EQ(column(0).first(), QString::number(last));
     EXPECT_EQ(column(2).first(), QStringLiteral("D/%1").arg(nextIdf - 1));
@@ -325,7 +326,7 @@ TEST_F(GoodsInfo, AllDocumentsPageShowsTheStockAfterEachLine)
     tinfo4state().docCount = 3;
     tinfo4setPage(7);
     TInfo_Update(0, false, -1);
-    EXPECT_EQ(column(4), QStringList({"-2", "-3"}));
+    EXPECT_EQ(column(4), QStringList({"-2", "-2,5"}));
     EXPECT_TRUE(tinfo4form()->caption().contains(QStringLiteral("mag 1"))) << tinfo4form()->caption().toStdString();
 }
 
@@ -378,11 +379,11 @@ TEST_F(GoodsInfo, PagesOfInterleavedItemsAndWarehousesShowTheItemsOwnLines)
     };
     settled(ids::goodsA, 1, "20240301", 1);
     settled(ids::goodsB, 2, "20240302", 2);
-    settled(ids::goodsA, 3, "20240303", 3);
+    settled(ids::goodsA, 3, "20240303", 3.5);
     settled(ids::goodsB, 4, "20240304", 4);
     tinfo4setPage(10);
     TInfo_Update(0, false, -1);
-    EXPECT_EQ(column(3), QStringList({"3", "1"}));
+    EXPECT_EQ(column(3), QStringList({"3,5", "1"}));
     EXPECT_EQ(tinfo4form()->caption(), QStringLiteral("Ostatnie rozliczenia z dostawcą"));
 
     // Visibility 2 over 30 days (today 2024-03-15): goods A and B moved lately in both

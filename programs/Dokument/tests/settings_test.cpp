@@ -25,6 +25,7 @@
 #include "ui/formseam.h"
 
 #include "trade/tests/trade_fixture.h"
+#include "data/tests/typed_texts.h"
 
 #include "platform/forms/testing/formtester.h"
 #include "platform/text/ini.h"
@@ -337,6 +338,34 @@ TEST_F(DokSettingsWindows, DocumentParametersKeepOneDiscountSourceAndTheLimitsFo
     EXPECT_TRUE(app_SetupDokParams());
     EXPECT_EQ(looked, QStringList({QStringLiteral("11"), QStringLiteral("00")}));
     EXPECT_EQ(appSettings.ParamRoboczeDokumentow & (1 | 2 | 1024), PRD_PAYMENT_DISCOUNTS);
+
+    // A typed limit is read as every number cell reads it, or refused with its box while
+    // the window stays (closed then by its cancel, the limit kept).
+    fr7seam::onShown([](forms::Form& f) { static_cast<SetDokParams&>(f).MoneyOpt[0]->setText(QString()); });
+    for (const TypedText& t : kTypedTexts) {
+        SCOPED_TRACE(t.text);
+        ib7seam::clearBoxes();
+        appSettings.MaxGotowka = Money::fromWhole(7);
+        if (t.text[0]) fr7seam::step(QStringLiteral("SetDokParams type MoneyOpt(0) ") + QString::fromUtf8(t.text));
+        fr7seam::step(QStringLiteral("SetDokParams command =OK"));
+        if (refusedText(t)) {
+            ib7seam::answer(IB7_OK);
+            fr7seam::step(QStringLiteral("SetDokParams command =ANULUJ"));
+        }
+        EXPECT_EQ(app_SetupDokParams(), !refusedText(t));
+        EXPECT_EQ(fr7seam::pendingSteps(), 0);
+        QStringList titles;
+        for (const auto& b : ib7seam::boxes()) titles << b.title;
+        if (refusedText(t)) {
+            EXPECT_EQ(appSettings.MaxGotowka, Money::fromWhole(7));
+            EXPECT_EQ(titles.join('|'),
+                      QStringLiteral("'") + QString::fromUtf8(t.text)
+                          + QStringLiteral("' nie jest liczbą dla pola MaxGotówka."));
+        } else {
+            EXPECT_EQ(appSettings.MaxGotowka, Money::fromText(QString::fromLatin1(t.value)).value());
+            EXPECT_TRUE(titles.isEmpty()) << titles.join('|').toStdString();
+        }
+    }
     fl4closeAll();
     code4initUndo(dbEngine);
     dbEngine = nullptr;

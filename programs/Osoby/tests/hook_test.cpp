@@ -342,6 +342,20 @@ TEST_F(OsHook, ANewGroupTakesItsPenaltyRate)
     typeCell(d, 35, QStringLiteral("Nowa"));
     d.key(QStringLiteral("DTable"), 1, Qt::Key_Down);
     EXPECT_LE(slow4findNr(branch, 6, QStringLiteral("Nowa"), 6), 0);
+    // A rate that is no number: its box, and no group added.
+    ib7seam::clearBoxes();
+    ib7seam::answer(IB7_YES);
+    ib7seam::answer(IB7_OK, QStringLiteral("12,,5"));
+    ib7seam::answer(IB7_OK);
+    clickRow(d, rowOf(a));
+    typeCell(d, 35, QStringLiteral("Kwiaciarnie"));
+    d.key(QStringLiteral("DTable"), 1, Qt::Key_Down);
+    forms::testing::settle();
+    EXPECT_LE(slow4findNr(branch, 6, QStringLiteral("Kwiaciarnie"), 6), 0);
+    QStringList titles;
+    for (const auto& b : ib7seam::boxes()) titles << b.title;
+    EXPECT_TRUE(titles.contains(QStringLiteral("'12,,5' nie jest liczbą dla pola Odsetki karne.")))
+        << titles.join('|').toStdString();
 }
 
 TEST_F(OsHook, ANewRowTakesTheNextNumberOfItsBranchOrAsksWithoutAName)

@@ -245,6 +245,24 @@ TEST_F(RbMatrix, AnAppendFailingAtTheFifthPairKeepsEditModeAndTheNextSaveWritesA
 
 TEST_F(RbMatrix, AddedGroupsAreDroppedByReadNoAndRegisteredBySave)
 {
+    // A rate or a margin that is no number: its box, and no group added.
+    ib7seam::answer(IB7_OK, QStringLiteral("Hurt duży"));
+    ib7seam::answer(IB7_OK, QStringLiteral("12,,5"));
+    ib7seam::answer(IB7_OK);
+    w->mNowaOs->choose();
+    forms::testing::settle();
+    ib7seam::answer(IB7_OK, QStringLiteral("Papier"));
+    ib7seam::answer(IB7_OK, QStringLiteral("abc"));
+    ib7seam::answer(IB7_OK);
+    w->mNowaTow->choose();
+    forms::testing::settle();
+    EXPECT_EQ(grid().cols(), 5);
+    EXPECT_EQ(grid().rows(), 4);
+    QStringList titles;
+    for (const auto& b : ib7seam::boxes()) titles << b.title;
+    EXPECT_TRUE(titles.contains(QStringLiteral("'12,,5' nie jest liczbą dla pola Odsetki karne.")));
+    EXPECT_TRUE(titles.contains(QStringLiteral("'abc' nie jest liczbą dla pola Marża.")))
+        << titles.join('|').toStdString();
     ib7seam::answer(IB7_OK, QStringLiteral("Hurt duży"));
     ib7seam::answer(IB7_OK, QStringLiteral("0,15"));
     w->mNowaOs->choose();

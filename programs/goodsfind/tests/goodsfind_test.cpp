@@ -82,6 +82,14 @@ protected:
                                {"NRT", QStringLiteral("K%1").arg(i)},
                                {"NAZWA", QStringLiteral("Kartka %1").arg(i)}});
         z4flush(hTowHurt);
+        tradetest::append(hTowMag,
+                          {{"IDLAN", fl4.branchId},
+                           {"IDM", tradetest::ids::magMain},
+                           {"IDT", 12},
+                           {"ILOSC", 2.5},
+                           {"DYSP", 2.5},
+                           {"FLAGS", QStringLiteral("0")}});
+        z4flush(hTowMag);
         fl4closeAll();
         ini = dir.filePath(QStringLiteral("Solvshell.ini"));
         fl4.iniPath = ini;
@@ -209,6 +217,8 @@ TEST_F(GoodsFind, HitsOfEachFieldWithStockAndPrice)
           QStringLiteral("3 U-001 Montaż||122,00"), QStringLiteral("4 K-300 Zestaw montażowy||1,95"),
           QStringLiteral("5 Z-500 Farba wycofana||12,20"), QStringLiteral("6 T-10 Teczka ŻÓŁTA||4,92"),
           QStringLiteral("7 Z-11 Zeszyt A5|Zeszyt szkolny|2,46")}},
+        // A part of a unit in stock, written as the suite writes a number.
+        {"blok", {11}, {}, {QStringLiteral("1 B-12 Blok rysunkowy  (2,5)|Zeszytowy format|1,23")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text + QStringLiteral(" %1").arg(&c - cases).toStdString());
