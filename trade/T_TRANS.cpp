@@ -1502,6 +1502,10 @@ std::int16_t tr4Commit()
     if (writeKeptBehindLog() != 0) return -1;
     if (z4syncDeferred() != 0) return -1;
     killpoint::reached("commit-data");
+    // The deletes this save announced to the numbering are written whole: no longer pending
+    // (a stop before the commit mark rolls back, and a number given meanwhile keeps its
+    // delete whole).
+    b4_EndOwnPending();
     // 3. the commit mark: BEGIN's code emptied.
     if (!rewriteEntry(1, {{F_CODE, QString()}}) || flushLog() != 0) return -1;
     closeLog();
