@@ -512,6 +512,42 @@ TEST_F(KasSaveTest, AnotherWorkstationsSaveAfterAStopStaysAndTheHalfSaveGoes)
         EXPECT_TRUE(sectionFree());
         if (HasFailure()) break;
     }
+    if (HasFailure()) return;
+
+    // Stopped once its data reached the files, the other saves the stopped KP again (its last
+    // line raised 10 -> 15, the others as they stand): the KP stays whole as the other saved
+    // it, each paid document paid what its lines hold.
+    z4flush(0);
+    const std::size_t header = fileRecords(file("KASA.DBF")).size() + 1;
+    ASSERT_NO_FATAL_FAILURE(saveKilledAt("commit-data:1", fresh));
+    QString again = QStringLiteral("save %1 K+N %2 %3 45").arg(header).arg(kParty).arg(kAccount);
+    for (std::size_t i = 0; i < 4; ++i)
+        again += QStringLiteral(" %1=%2/%3/10").arg(101 + i).arg(i == 3 ? 15 : 10).arg(header + 1 + i);
+    {
+        testsupport::PeerProcess b;
+        ASSERT_TRUE(startPeer(b, {}, "OK", QStringLiteral("NOWAK"), QStringLiteral("STAN2")));
+        EXPECT_TRUE(b.ask(QStringLiteral("expire %1").arg(B4_KASA)).startsWith(QStringLiteral("expired ")));
+        const QString answer = b.ask(again);
+        ASSERT_TRUE(answer.startsWith(QStringLiteral("saved 0 "))) << answer.toStdString();
+        b.finish();
+    }
+    const auto byOther = fileRecords(file("KASA.DBF"));
+    QFile::remove(boxLog());
+    {
+        testsupport::PeerProcess a;
+        ASSERT_TRUE(startPeer(a, {}, "OK"));
+        EXPECT_EQ(a.ask(QStringLiteral("check 4")), QStringLiteral("checked 1"));
+        a.finish();
+    }
+    const auto boxes = ib7seam::readLog(boxLog());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_TRUE(boxes.back().title.contains(QStringLiteral("(KASA, rekord %1)").arg(header)))
+        << boxes.back().title.toStdString();
+    const auto now = fileRecords(file("KASA.DBF"));
+    ASSERT_EQ(now.size(), byOther.size());
+    for (std::size_t i = header - 1; i < now.size(); ++i) EXPECT_EQ(now[i], byOther[i]) << "KASA record " << i + 1;
+    for (int idf = 101; idf <= 120; ++idf) EXPECT_EQ(paid(idf), cashHolds(idf)) << "paid document " << idf;
+    EXPECT_TRUE(sectionFree());
 }
 
 // Station A stopped dead in its save while it re-saves a KW as a KP: the record's keys
