@@ -1062,7 +1062,14 @@ std::int16_t takeBackShares(dbHndl h, const tr4Entry& e, const std::vector<Share
     if (!t) return -1;
     const bool history = historyTable(e.db);
     const QString now = digestOf(*t, cb::d4record(t), history);
-    const bool done = e.st == kTaken && e.sum.left(kDigestWidth).trimmed() == now;
+    // Taken before a stop: done when the record holds the result, or no longer what it held
+    // before the take (another workstation wrote it since: on the result, for the take's
+    // write follows its mark at once).
+    bool done = false;
+    if (e.st == kTaken) {
+        const QString result = e.sum.left(kDigestWidth).trimmed(), before = e.sum.mid(kDigestWidth).trimmed();
+        done = now == result || (!before.isEmpty() && now != before);
+    }
     std::map<int, Money> amounts;
     for (const ShareEntry& x : shares) amounts[x.field] += x.amount;
     if (!done) {
@@ -1072,7 +1079,8 @@ std::int16_t takeBackShares(dbHndl h, const tr4Entry& e, const std::vector<Share
         }
         if (h == hDokument) dbf4raiseDokVersion(h);
         const QString result = digestOf(*t, cb::d4record(t), history);
-        if (!rewriteEntry(e.no, {{F_ST, kTaken}, {F_SUM, result}}) || flushLog() != 0 || writeDurably(h) != 0)
+        if (!rewriteEntry(e.no, {{F_ST, kTaken}, {F_SUM, result.leftJustified(kDigestWidth) + now}}) || flushLog() != 0
+            || writeDurably(h) != 0)
             return -1;
         killpoint::reached("rollback-write", e.no);
     }
