@@ -529,8 +529,9 @@ std::int16_t b4_BeginSet(std::int32_t mask, std::int16_t& minutes, QString& user
 }
 
 namespace {
-// The sections whose pending-delete mark this program wrote under its take.
+// The sections whose pending-delete mark this program wrote under its take, and the mark.
 std::array<bool, lockSections + 1> g_ownPending{};
+std::array<QString, lockSections + 1> g_ownMark{};
 
 // RES of a section record: the record (9 digits) and the date ("yyyymmdd") of a pending delete.
 QString pendingText(std::int32_t rec, const QString& date)
@@ -569,10 +570,22 @@ bool b4_MarkPending(std::int32_t mask, std::int32_t rec, const QString& date)
         z4unlock(lockHandle);
         return false;
     }
-    putText(lockHandle, LK_RES, pendingText(rec, date));
+    g_ownMark[s] = pendingText(rec, date);
+    putText(lockHandle, LK_RES, g_ownMark[s]);
     g_ownPending[s] = true;
     writeOut();
     return true;
+}
+
+void b4_EndOwnPending()
+{
+    for (int s = 1; s <= lockSections; ++s) {
+        if (!g_ownPending[s]) continue;
+        g_ownPending[s] = false;
+        if (lockHandle <= 0 || !lockSectionRecord(s)) continue;
+        if (fieldText(lockHandle, LK_RES).trimmed() == g_ownMark[s]) putText(lockHandle, LK_RES, QString());
+        writeOut();
+    }
 }
 
 bool b4_Pending(std::int32_t mask, std::int32_t& rec, QString& date)
@@ -611,11 +624,14 @@ std::int16_t b4_End(int section)
         return r;
     }
     if (fieldLong(lockHandle, LK_LOCK) <= 0 || fieldLong(lockHandle, LK_CNT) != lockOwnCount[section]) {
-        // Free, or removed and taken by another meanwhile: the record is not ours to clear.
+        // Free, or removed and taken by another meanwhile: the record is not ours to clear,
+        // but for the mark of our delete, ended now (nobody else clears it).
+        if (g_ownPending[section] && fieldText(lockHandle, LK_RES).trimmed() == g_ownMark[section])
+            putText(lockHandle, LK_RES, QString());
         lockOwnCount[section] = 0;
         g_ownPending[section] = false;
         presenceRelease(section);
-        z4unlock(lockHandle);
+        writeOut();
         return 0;
     }
     putLong(lockHandle, LK_LOCK, 0);

@@ -81,6 +81,10 @@ bool b4_TakeForeign(std::int32_t mask, std::int32_t counter, std::int16_t minute
 bool b4_MarkPending(std::int32_t mask, std::int32_t rec, const QString& date);
 // The pending delete the section record names, read from the file: false when none.
 bool b4_Pending(std::int32_t mask, std::int32_t& rec, QString& date);
+// Clears the marks this program wrote (its deletes written whole by their commit, before
+// the commit's mark): a holder stopped dead after it leaves none behind that nothing would
+// clear. A mark another workstation wrote since stays.
+void b4_EndOwnPending();
 // Clears the section's mark when it names one of the records (a roll-back of the stopped
 // delete, under the section).
 void b4_ClearPending(std::int32_t mask, const std::vector<std::int32_t>& records);

@@ -702,6 +702,7 @@ std::int16_t zap4End(bool ok, const std::function<void()>& rolledBack)
     ok = ok && !zap4HasFailed();
     killpoint::reached("save-commit");
     if (ok && tr4InJournal() && tr4Commit() != 0) ok = false;
+    if (ok) killpoint::reached("save-committed");
     // A failed save is rolled back while its sections are still held, so that no other
     // workstation saves before it is undone; the roll-back ends them.
     const bool rollBack = !ok && tr4InJournal();

@@ -812,15 +812,22 @@ std::int32_t appendHeldNumber(dbHndl h, const HeldNumber& n)
 // A document (branch and id) of the stopped save's journal.
 using DocKey = std::pair<QString, std::int32_t>;
 
+// A cash document (a KP or KW of the payments program) among the documents: its branch
+// marked, so that its number never meets a document's id.
+DocKey cashDocument(const QString& branch, std::int32_t idkp) { return {QStringLiteral("K") + branch, idkp}; }
+
 // The record h stands on is a line or the cash record of one of the documents: the
 // records of a document are judged together with its header. A document's own cash
 // record (a "K" record of its id, as its save writes it) is; the lines of a payment that
-// pays it (of a cash document of their own) are not.
+// pays it are not: they are their cash document's.
 bool lineOf(dbHndl h, const std::map<DocKey, QString>& documents)
 {
     if (documents.empty() || h == 0 || (h != hTowDok && h != hKasa)) return false;
-    if (h == hKasa && (z4readLong(h, F_KS_IDKP) > 0 || !z4readChars(h, F_KS_TYP).startsWith(QLatin1Char('K'))))
-        return false;
+    // A payment's line is its cash document's (keyed as cashDocument gives it).
+    if (h == hKasa && z4readLong(h, F_KS_IDKP) > 0)
+        return z4readChars(h, F_KS_TYP).startsWith(QLatin1Char('P'))
+            && documents.count(cashDocument(z4readChars(h, F_KS_IDLAN), z4readLong(h, F_KS_IDKP))) != 0;
+    if (h == hKasa && !z4readChars(h, F_KS_TYP).startsWith(QLatin1Char('K'))) return false;
     const int idf = z4fieldNumber(h, QStringLiteral("IDF")), lan = z4fieldNumber(h, QStringLiteral("IDLAN"));
     if (idf <= 0 || lan <= 0) return false;
     return documents.count({z4readChars(h, lan), z4readLong(h, idf)}) != 0;
@@ -859,6 +866,35 @@ std::map<DocKey, QString> documentsRewritten(const std::vector<tr4Entry>& entrie
         const DocKey key{z4readChars(h, F_DK_IDLAN), z4readLong(h, F_DK_IDF)};
         if (key.second > 0)
             out[key] = trtext::rollbackLeftDocument.arg(z4readStr(h, F_DK_NUMER).trimmed(), e.db).arg(e.rec);
+    }
+    // So do the lines of a payment whose header another workstation saved again (a payment
+    // with lines in the journal).
+    const dbHndl k = hKasa;
+    std::set<DocKey> withLines;
+    for (std::size_t i = 1; k != 0 && i < entries.size(); ++i) {
+        const tr4Entry& e = entries[i];
+        if ((e.code == kNew || e.code == kRec) && z4findTable(e.db) == k && e.rec > 0 && e.rec <= z4recCount(k)
+            && z4go(k, e.rec) == 0 && z4readLong(k, F_KS_IDKP) > 0
+            && z4readChars(k, F_KS_TYP).startsWith(QLatin1Char('P')))
+            withLines.insert(cashDocument(z4readChars(k, F_KS_IDLAN), z4readLong(k, F_KS_IDKP)));
+    }
+    for (std::size_t i = 1; k != 0 && !withLines.empty() && i < entries.size(); ++i) {
+        const tr4Entry& e = entries[i];
+        if ((e.code != kNew && e.code != kRec) || z4findTable(e.db) != k || e.rec <= 0 || e.rec > z4recCount(k))
+            continue;
+        QString image;
+        if (e.code == kRec) {
+            bool whole = false;
+            image = tr4EntryImage(entries, i, recordWidth(k), whole);
+            if (!whole) continue;
+        }
+        if (z4go(k, e.rec) != 0 || z4readLong(k, F_KS_IDKP) <= 0
+            || z4readChars(k, F_KS_TYP).startsWith(QLatin1Char('P')))
+            continue;
+        const DocKey key = cashDocument(z4readChars(k, F_KS_IDLAN), z4readLong(k, F_KS_IDKP));
+        if (withLines.count(key) == 0 || classify(k, e, image, withSum, !keeps || e.st == kWritten) != Found::Foreign)
+            continue;
+        out[key] = trtext::rollbackLeftDocument.arg(z4readStr(k, F_KS_NUMER).trimmed(), e.db).arg(e.rec);
     }
     return out;
 }
@@ -959,7 +995,13 @@ struct ShareEntry {
     int field = 0;
     Money amount;
 };
-using Shares = std::map<std::pair<dbHndl, std::int32_t>, std::vector<ShareEntry>>;
+// A record's shares: those of the lines taken back; `kept` when a share's line stays (as
+// another workstation wrote it, or with the cash document it saved again).
+struct RecordShares {
+    std::vector<ShareEntry> back;
+    bool kept = false;
+};
+using Shares = std::map<std::pair<dbHndl, std::int32_t>, RecordShares>;
 
 Shares sharesToTakeBack(const std::vector<tr4Entry>& entries, bool withSum, bool keeps,
                         const std::map<DocKey, QString>& whole)
@@ -980,7 +1022,7 @@ Shares sharesToTakeBack(const std::vector<tr4Entry>& entries, bool withSum, bool
             const std::optional<Money> amount = Money::fromText(item[1]);
             if (rec <= 0 || byRec <= 0 || !amount || amount->isZero()) continue;
             // The line's own entry (its code emptied once a roll-back ended it).
-            bool back = false;
+            bool back = false, stays = false;
             for (std::size_t k = 1; k < entries.size(); ++k) {
                 const tr4Entry& l = entries[k];
                 if (l.rec != byRec || l.db != p[1] || (l.code != kNew && l.code != kRec && !l.code.isEmpty())) continue;
@@ -998,9 +1040,13 @@ Shares sharesToTakeBack(const std::vector<tr4Entry>& entries, bool withSum, bool
                 }
                 const Found f = classify(by, l, image, withSum, !keeps || l.st == kWritten);
                 back = f == Found::Nothing || (f == Found::Own && !lineOf(by, whole));
+                stays = f == Found::Foreign || (f == Found::Own && lineOf(by, whole));
                 break;
             }
-            if (back) out[{h, rec}].push_back({field, *amount});
+            if (back)
+                out[{h, rec}].back.push_back({field, *amount});
+            else if (stays)
+                out[{h, rec}].kept = true;
         }
     }
     return out;
@@ -1010,13 +1056,20 @@ Shares sharesToTakeBack(const std::vector<tr4Entry>& entries, bool withSum, bool
 // the shares taken back from it (its version raised, so that no copy loaded before is saved
 // over it). Its entry says so first (T, the digest of the result), so that a roll-back
 // stopped after the write does not take them back twice. Its line for the message in `taken`.
-std::int16_t takeBackShares(dbHndl h, const tr4Entry& e, const std::vector<ShareEntry>& shares, QStringList& taken)
+std::int16_t takeBackShares(dbHndl h, const tr4Entry& e, const std::vector<ShareEntry>& shares, QStringList* taken)
 {
     engine::Table* t = dbData(h);
     if (!t) return -1;
     const bool history = historyTable(e.db);
     const QString now = digestOf(*t, cb::d4record(t), history);
-    const bool done = e.st == kTaken && e.sum.left(kDigestWidth).trimmed() == now;
+    // Taken before a stop: done when the record holds the result, or no longer what it held
+    // before the take (another workstation wrote it since: on the result, for the take's
+    // write follows its mark at once).
+    bool done = false;
+    if (e.st == kTaken) {
+        const QString result = e.sum.left(kDigestWidth).trimmed(), before = e.sum.mid(kDigestWidth).trimmed();
+        done = now == result || (!before.isEmpty() && now != before);
+    }
     std::map<int, Money> amounts;
     for (const ShareEntry& x : shares) amounts[x.field] += x.amount;
     if (!done) {
@@ -1026,7 +1079,8 @@ std::int16_t takeBackShares(dbHndl h, const tr4Entry& e, const std::vector<Share
         }
         if (h == hDokument) dbf4raiseDokVersion(h);
         const QString result = digestOf(*t, cb::d4record(t), history);
-        if (!rewriteEntry(e.no, {{F_ST, kTaken}, {F_SUM, result}}) || flushLog() != 0 || writeDurably(h) != 0)
+        if (!rewriteEntry(e.no, {{F_ST, kTaken}, {F_SUM, result.leftJustified(kDigestWidth) + now}}) || flushLog() != 0
+            || writeDurably(h) != 0)
             return -1;
         killpoint::reached("rollback-write", e.no);
     }
@@ -1034,10 +1088,11 @@ std::int16_t takeBackShares(dbHndl h, const tr4Entry& e, const std::vector<Share
         : h == hKasa                      ? z4readStr(h, F_KS_NUMER).trimmed()
                                           : QString();
     for (const auto& [field, amount] : amounts)
-        taken << trtext::rollbackShareTaken.arg(number, e.db)
-                     .arg(e.rec)
-                     .arg(dbFldName(h, field), fm4money(amount),
-                          fm4money(Money::fromDouble(z4readDouble(h, field)).value_or(Money())));
+        if (taken)
+            *taken << trtext::rollbackShareTaken.arg(number, e.db)
+                          .arg(e.rec)
+                          .arg(dbFldName(h, field), fm4money(amount),
+                               fm4money(Money::fromDouble(z4readDouble(h, field)).value_or(Money())));
     return clearCode(e.no);
 }
 
@@ -1067,9 +1122,9 @@ std::int16_t undoEntry(const std::vector<tr4Entry>& entries, std::size_t i, bool
     // unless its record already holds the result.
     if (e.st == kTaken && !removal) {
         const auto share = shares.find({h, e.rec});
-        if (share != shares.end()) {
+        if (share != shares.end() && !share->second.back.empty()) {
             if (h == hDokument) takenFrom.insert({z4readChars(h, F_DK_IDLAN), z4readLong(h, F_DK_IDF)});
-            return takeBackShares(h, e, share->second, taken);
+            return takeBackShares(h, e, share->second.back, &taken);
         }
     }
     Found found = classify(h, e, image, withSum, written);
@@ -1078,15 +1133,24 @@ std::int16_t undoEntry(const std::vector<tr4Entry>& entries, std::size_t i, bool
     if (found == Found::Own && (lineOf(h, rewritten) || headerOf(h, deletedOver))) {
         Goods g;
         if (goodsOf(h, g)) recount.insert(g);
-        return clearCode(e.no);
+        // A payment's line stays judged so on a roll-back run again: the shares of the
+        // paid documents follow it.
+        return h == hKasa ? 0 : clearCode(e.no);
+    }
+    // The save's own write of a record for lines of which some stay: it stays for them,
+    // less the shares of the lines taken back (the paid amount is what the standing lines pay).
+    if (found == Found::Own && !removal && written && z4deleted(h) == 0) {
+        const auto share = shares.find({h, e.rec});
+        if (share != shares.end() && share->second.kept)
+            return share->second.back.empty() ? clearCode(e.no) : takeBackShares(h, e, share->second.back, nullptr);
     }
     // Another workstation's write that built on the save's: it stays, less the shares of the
     // lines taken back.
     if (found == Found::Foreign && !removal && written && z4deleted(h) == 0) {
         const auto share = shares.find({h, e.rec});
-        if (share != shares.end()) {
+        if (share != shares.end() && !share->second.back.empty()) {
             if (h == hDokument) takenFrom.insert({z4readChars(h, F_DK_IDLAN), z4readLong(h, F_DK_IDF)});
-            return takeBackShares(h, e, share->second, taken);
+            return takeBackShares(h, e, share->second.back, &taken);
         }
     }
     if (found == Found::Foreign) {
@@ -1502,6 +1566,10 @@ std::int16_t tr4Commit()
     if (writeKeptBehindLog() != 0) return -1;
     if (z4syncDeferred() != 0) return -1;
     killpoint::reached("commit-data");
+    // The deletes this save announced to the numbering are written whole: no longer pending
+    // (a stop before the commit mark rolls back, and a number given meanwhile keeps its
+    // delete whole).
+    b4_EndOwnPending();
     // 3. the commit mark: BEGIN's code emptied.
     if (!rewriteEntry(1, {{F_CODE, QString()}}) || flushLog() != 0) return -1;
     closeLog();

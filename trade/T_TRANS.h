@@ -35,10 +35,10 @@
 // D once every kept image and appended record's mark is written at the commit), W in an
 // entry whose record's writes reached its file (at the commit, before the kept image is
 // written), T in the entry of a record another workstation wrote over the save's that the
-// roll-back is taking the save's shares back from (SUM: the digest of the result). A record whose entry has no W holds
-// nothing the save kept: a rewritten record that differs from its image before is another workstation's, an appended
-// one holds what its append wrote. A journal without K is read as before: every record the save named may hold what it
-// wrote.
+// roll-back is taking the save's shares back from (SUM: the digest of the result, then of the record before it). A
+// record whose entry has no W holds nothing the save kept: a rewritten record that differs from its image before is
+// another workstation's, an appended one holds what its append wrote. A journal without K is read as before: every
+// record the save named may hold what it wrote.
 //
 // Fields, in this order: ST C1 (blank), CODE C10, DB C8 (the table's name), REC N9 (the
 // record number; the operation mask in BEGIN), BUF C254, SUM C32. BUF holds text: the

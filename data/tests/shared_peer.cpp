@@ -9,7 +9,8 @@
 //   hold <folder> <mask> <minutes> <keepMs>
 //                           takes the sections of the mask ("taken <result>"), tells
 //                           every refresh of its take ("fresh <section>"), ends them on
-//                           "end" ("ended <mask>")
+//                           "end" ("ended <mask>"); "mark <record>" marks a pending delete
+//                           of the record in the documents section ("marked <1|0>")
 #include "data/BQ_FILE.h"
 #include "data/CB_C4DLL.h"
 #include "data/CB_COUNT.h"
@@ -107,6 +108,9 @@ int main(int argc, char** argv)
             const std::string line = hear();
             if (line == "end")
                 say("ended " + std::to_string(b4_EndSet(-1)));
+            else if (line.rfind("mark ", 0) == 0)
+                say(std::string("marked ")
+                    + (b4_MarkPending(B4_DOK, std::stoi(line.substr(5)), QStringLiteral("20240315")) ? "1" : "0"));
             else if (line.empty())
                 break;
         }

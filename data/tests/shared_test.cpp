@@ -244,11 +244,14 @@ TEST_F(SectionTest, LiveHolderKeepsItsSectionHoweverLongItWorks)
 
 // The lock monitor frees a section by hand while its holder still lives: only the take it
 // showed, and the next workstation takes the section at once; the holder's end then
-// leaves the new take alone.
+// leaves the new take alone, but for the pending delete it marked (its own, ended with it).
 TEST_F(SectionTest, ASectionFreedByHandIsOnlyTheTakeShownAndATakerGetsItAtOnce)
 {
     Peer holder({"hold", dir.path(), "1", "4", "600000"});
     ASSERT_EQ(holder.answer(), "taken 0");
+    holder.send("mark 7");
+    ASSERT_EQ(holder.answer(), "marked 1");
+    EXPECT_EQ(column("LOCK", 13)[0], "00000000720240315");
     const int cnt = column("LOCK", 4)[0].toInt();
     ASSERT_GT(cnt, 0);
     // The view showed an earlier take: this one stays.
@@ -263,10 +266,12 @@ TEST_F(SectionTest, ASectionFreedByHandIsOnlyTheTakeShownAndATakerGetsItAtOnce)
     EXPECT_EQ(column("LOCK", 13)[50], "Zapis peer");
     EXPECT_EQ(look(), 0);
     EXPECT_EQ(column("LOCK", 11)[0], "ADAM");
+    EXPECT_EQ(column("LOCK", 13)[0], "00000000720240315"); // the delete still pending
     holder.send("end");
     EXPECT_EQ(holder.answer(), "ended 1");
     EXPECT_EQ(column("LOCK", 3)[0], "1");
     EXPECT_EQ(column("LOCK", 11)[0], "ADAM");
+    EXPECT_EQ(column("LOCK", 13)[0], "");
     EXPECT_EQ(b4_EndSet(-1), B4_DOK);
 }
 

@@ -751,6 +751,17 @@ TEST_F(SaveKillTest, ARollBackNeverBringsBackANumberAnotherStationGaveAgain)
         EXPECT_TRUE(boxes.back().title.contains(QString::fromLatin1(number) + QStringLiteral(" (DOKUMENT, rekord ")))
             << boxes.back().title.toStdString();
     }
+
+    // Stopped after its commit, before its sections ended: the delete is done and named
+    // pending nowhere, so the deleted last number is given again (no gap), as with nobody
+    // stopped.
+    const QString ended = freshFolder(QStringLiteral("given_again_ended"));
+    ASSERT_EQ(otherStationSaves(ended, command), deleted);
+    ASSERT_TRUE(runKilled(ended, QStringLiteral("save-committed:1"), QStringLiteral("delete %1").arg(deleted)));
+    EXPECT_TRUE(pendingDelete(ended).isEmpty()) << pendingDelete(ended).toStdString();
+    const int givenAfter = otherStationSaves(ended, command);
+    ASSERT_GT(givenAfter, deleted);
+    EXPECT_EQ(text(readRaw(ended + "/DANE/DOKUMENT.DBF"), std::size_t(givenAfter) - 1, "NUMER"), number);
 }
 
 // Station A stopped dead after its data's sync while it approves a saved goods issue, or a

@@ -512,6 +512,89 @@ TEST_F(KasSaveTest, AnotherWorkstationsSaveAfterAStopStaysAndTheHalfSaveGoes)
         EXPECT_TRUE(sectionFree());
         if (HasFailure()) break;
     }
+    if (HasFailure()) return;
+
+    // Stopped once its data reached the files, the other saves the stopped KP again (its last
+    // line raised 10 -> 15, the others as they stand): the KP stays whole as the other saved
+    // it, each paid document paid what its lines hold.
+    z4flush(0);
+    const std::size_t header = fileRecords(file("KASA.DBF")).size() + 1;
+    ASSERT_NO_FATAL_FAILURE(saveKilledAt("commit-data:1", fresh));
+    QString again = QStringLiteral("save %1 K+N %2 %3 45").arg(header).arg(kParty).arg(kAccount);
+    for (std::size_t i = 0; i < 4; ++i)
+        again += QStringLiteral(" %1=%2/%3/10").arg(101 + i).arg(i == 3 ? 15 : 10).arg(header + 1 + i);
+    {
+        testsupport::PeerProcess b;
+        ASSERT_TRUE(startPeer(b, {}, "OK", QStringLiteral("NOWAK"), QStringLiteral("STAN2")));
+        EXPECT_TRUE(b.ask(QStringLiteral("expire %1").arg(B4_KASA)).startsWith(QStringLiteral("expired ")));
+        const QString answer = b.ask(again);
+        ASSERT_TRUE(answer.startsWith(QStringLiteral("saved 0 "))) << answer.toStdString();
+        b.finish();
+    }
+    const auto byOther = fileRecords(file("KASA.DBF"));
+    QFile::remove(boxLog());
+    {
+        testsupport::PeerProcess a;
+        ASSERT_TRUE(startPeer(a, {}, "OK"));
+        EXPECT_EQ(a.ask(QStringLiteral("check 4")), QStringLiteral("checked 1"));
+        a.finish();
+    }
+    const auto boxes = ib7seam::readLog(boxLog());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_TRUE(boxes.back().title.contains(QStringLiteral("(KASA, rekord %1)").arg(header)))
+        << boxes.back().title.toStdString();
+    const auto now = fileRecords(file("KASA.DBF"));
+    ASSERT_EQ(now.size(), byOther.size());
+    for (std::size_t i = header - 1; i < now.size(); ++i) EXPECT_EQ(now[i], byOther[i]) << "KASA record " << i + 1;
+    for (int idf = 101; idf <= 120; ++idf) EXPECT_EQ(paid(idf), cashHolds(idf)) << "paid document " << idf;
+    EXPECT_TRUE(sectionFree());
+    if (HasFailure()) return;
+
+    // The roll-back stopped once it took the shares back from a document the other paid
+    // too; a third workstation pays that document once more before the roll-back runs again:
+    // the shares are not taken back twice.
+    ASSERT_NO_FATAL_FAILURE(saveKilledAt("commit-data:1", fresh));
+    const auto dokStopped = fileRecords(file("DOKUMENT.DBF"));
+    const auto journal = fileRecords(dir.path() + "/STAN1/SYSLOG.DBF");
+    const auto pays = [&](const QString& command, const QString& station) {
+        testsupport::PeerProcess b;
+        ASSERT_TRUE(startPeer(b, {}, "OK", QStringLiteral("NOWAK"), station));
+        EXPECT_TRUE(b.ask(QStringLiteral("expire %1").arg(B4_KASA)).startsWith(QStringLiteral("expired ")));
+        EXPECT_TRUE(b.ask(command).startsWith(QStringLiteral("saved 0 "))) << command.toStdString();
+        b.finish();
+    };
+    ASSERT_NO_FATAL_FAILURE(pays(other, QStringLiteral("STAN2")));
+    // The entry of a paid document the other wrote.
+    const auto dokByOther = fileRecords(file("DOKUMENT.DBF"));
+    int entry = 0, rec = 0;
+    for (std::size_t i = 1; i < journal.size() && entry == 0; ++i) {
+        rec = journal[i].mid(20, 9).trimmed().toInt();
+        if (journal[i].mid(2, 10).trimmed() == "REC" && journal[i].mid(12, 8).trimmed() == "DOKUMENT" && rec > 0
+            && dokByOther.at(rec - 1) != dokStopped.at(rec - 1))
+            entry = static_cast<int>(i) + 1;
+    }
+    ASSERT_GT(entry, 0);
+    {
+        testsupport::PeerProcess a;
+        ASSERT_TRUE(startPeer(a, {QStringLiteral("SUITE_KILL_POINT=rollback-write:%1").arg(entry)}, "OK"));
+        a.send(QStringLiteral("check 4"));
+        EXPECT_TRUE(a.waitLine(QStringLiteral("checked")).isEmpty());
+        a.waitForExit(20000);
+        ASSERT_EQ(a.exitStatus(), QProcess::CrashExit);
+    }
+    z4refresh(hDokument);
+    ASSERT_EQ(z4go(hDokument, rec), 0);
+    const std::int32_t idf = z4readLong(hDokument, F_DK_IDF);
+    ASSERT_NO_FATAL_FAILURE(
+        pays(QStringLiteral("save 0 K+N %1 %2 2 %3=2").arg(kParty).arg(kAccount).arg(idf), QStringLiteral("STAN3")));
+    {
+        testsupport::PeerProcess a;
+        ASSERT_TRUE(startPeer(a, {}, "OK"));
+        EXPECT_EQ(a.ask(QStringLiteral("check 4")), QStringLiteral("checked 1"));
+        a.finish();
+    }
+    for (int i = 101; i <= 120; ++i) EXPECT_EQ(paid(i), cashHolds(i)) << "paid document " << i;
+    EXPECT_TRUE(sectionFree());
 }
 
 // Station A stopped dead in its save while it re-saves a KW as a KP: the record's keys
