@@ -145,6 +145,7 @@ Form::~Form()
 {
     destroying_ = true;
     if (modalLoop_) modalLoop_->quit();
+    if (window_->isVisible()) handOverModals();
     Screen::formGone(this);
     // Children first (later controls may sit inside earlier containers).
     activeControl_ = focusOwner_ = nullptr;
@@ -533,11 +534,24 @@ void Form::doShow(bool activate, int modal)
     }
 }
 
+void Form::handOverModals()
+{
+    // A modal window standing for this one (a pop-up menu that opened it and closes as it
+    // takes the keyboard) stands from now on for the form the user goes back to: the window
+    // manager would otherwise keep it transient for a window that is gone, free to go below.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        Form* f = formOfWindow(w);
+        if (!f || f == this || f->owner_.data() != this || !f->window_->isVisible()) continue;
+        f->owner_ = f->ownerOfModal();
+        if (f->owner_) setTransientFor(f->window_.get(), f->owner_->window());
+    }
+}
+
 Form* Form::ownerOfModal() const
 {
     // The form the user was in; else (the keyboard between windows) a shown form of the
     // program that no modal window holds.
-    auto usable = [this](Form* f) { return f && f != this && f->window_->isVisible(); };
+    auto usable = [this](Form* f) { return f && f != this && !f->destroying_ && f->window_->isVisible(); };
     if (Form* active = Screen::activeForm(); usable(active)) return active;
     if (Form* active = formOfWindow(QApplication::activeWindow()); usable(active)) return active;
     // A modal window standing (a box asked from a window that has just closed over it).
@@ -553,6 +567,7 @@ void Form::hide()
     awaitMapped(window_.get());
     window_->hide();
     closingByCode_ = false;
+    handOverModals();
     if (Screen::activeForm() == this) Screen::formGone(this);
     if (modalLoop_) modalLoop_->quit();
 }

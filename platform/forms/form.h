@@ -250,6 +250,8 @@ private:
 
     void doShow(bool activate, int modal);
     Form* ownerOfModal() const;
+    // The modal windows that stand for this form, which is going, handed to another owner.
+    void handOverModals();
     int menuHeight() const;
     void applyOuterSize();
     void fitToScreen();

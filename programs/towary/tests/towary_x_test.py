@@ -462,6 +462,9 @@ def main():
         title = r.control("the column's parameters window", "AddColParam", name="AddOpis", index=-1)["text"]
         check(title.startswith("Stan bieżący") and "mag: 1." in title, "warehouse 1 offered: %r" % title)
         r.shot("towary_x_22_column_parameters.png", env)
+        # Modal over the goods window, whose pop-up that opened it has closed.
+        why = road.modal_standing(r, "AddColParam", "MVTblFrm")
+        check(why is None, "the column's parameters in front of the goods window: %s" % why)
         r.click(r.places.control("AddColParam", command="=OK"))
         wait_for("the parameters window closed", lambda: r.places.form("AddColParam") is None)
         r.settle()
