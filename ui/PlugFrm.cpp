@@ -312,7 +312,6 @@ void PlugFrm::EvntLinkExecute(const QString& command, int16& cancel)
 bool plugSuiteEnds() { return g_suiteEnds; }
 
 void plugSetServiceProgram(bool service) { g_service = service; }
-bool plugIsServiceProgram() { return g_service; }
 bool plugSuiteEnding() { return g_suiteEnding; }
 QString plugSuiteLineItem() { return g_service ? QStringLiteral("ServiceLine") : QStringLiteral("HotLine"); }
 

@@ -89,7 +89,6 @@ void plugLoad();
 // the program refuses at that broadcast, or when the suite manager goes, is not told to
 // the suite manager as kept: the program finishes its work and ends by itself.
 void plugSetServiceProgram(bool service);
-bool plugIsServiceProgram();
 // In a service program: the suite manager announced the end to the user's programs
 // ("ENDING" on its ServiceLine) and has not yet ended the service programs; what they ask
 // for now they ask for at their end.
