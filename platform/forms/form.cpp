@@ -273,8 +273,10 @@ int Form::top() const { return Screen::toTwipsY(framePosition().y()); }
 
 bool Form::frameUnheard() const
 {
-    // Shown, and its frame geometry still its own: Qt has not yet heard of a frame.
-    return window_->isVisible() && window_->frameGeometry() == window_->geometry();
+    // Shown, and its frame geometry still its own: Qt has not yet heard of a frame. A window
+    // without a frame (the splash) never gets one: its place is Qt's, with no X server asked.
+    return window_->isVisible() && !(window_->windowFlags() & Qt::FramelessWindowHint)
+        && window_->frameGeometry() == window_->geometry();
 }
 
 QPoint Form::framePosition() const
